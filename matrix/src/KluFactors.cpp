@@ -1,0 +1,145 @@
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <sparse/priv/Klu.h>
+#include <sparse/priv/KluFactors.h>
+
+namespace sparse::priv
+{
+namespace
+{
+const double eps = std::numeric_limits<double>::epsilon();
+// A full factorisation whose smallest pivot is at rounding level against the
+// largest one (KLU's cheap estimate min|U_kk| / max|U_kk|) is singular in
+// all but name: a solve would only amplify rounding noise.
+const double singularRcond = eps;
+// A refactorisation keeps the pivot order of older values. It is trusted
+// while the condition estimate keeps a third of the digits and the pivot
+// growth stays below eps^(-1/3); otherwise the values are factorised again
+// with fresh pivoting. The growth costs a pass over A and U, a sizeable part
+// of a refactorisation, so it is measured only once the estimate has fallen
+// a thousandfold from the one the pivots were chosen with.
+const double poorRcond = std::pow(eps, 2.0 / 3.0);
+const double poorRgrowth = std::cbrt(eps);
+const double rcondDrop = 1e-3;
+
+double pivotTolerance(Pivoting pivoting)
+{
+    switch (pivoting)
+    {
+    case Pivoting::Diagonal: return 1e-12;
+    case Pivoting::Strict: return 1.0;
+    case Pivoting::Threshold: return 0.1;
+    case Pivoting::Relaxed: break;
+    }
+    return 0.001;
+}
+} // namespace
+
+template <typename T>
+KluFactors<T>::KluFactors(Symmetry symmetry, SolverType type, Pivoting pivoting, Ordering ordering)
+{
+    klu_defaults(&_common);
+    _common.tol = pivotTolerance(pivoting);
+    _common.ordering = ordering == Ordering::COLAMD ? 1 : 0;
+    _common.btf = symmetry == Symmetry::General ? 1 : 0;
+    _common.scale = type == SolverType::LUUnscaled ? 0 : 2;
+    _common.halt_if_singular = 1;
+}
+
+template <typename T>
+KluFactors<T>::~KluFactors()
+{
+    clear();
+}
+
+template <typename T>
+void KluFactors<T>::clear()
+{
+    freeNumeric();
+    if (_pSymbolic)
+        klu_free_symbolic(&_pSymbolic, &_common);
+}
+
+template <typename T>
+bool KluFactors<T>::analyse(int n, CompressedPattern& csc)
+{
+    clear();
+    _n = n;
+    ++_stats.analyses;
+    _pSymbolic = klu_analyze(n, csc.starts(), csc.indices(), &_common);
+    if (!_pSymbolic)
+        return false;
+    // With the block triangular search KLU finds the structural rank: a
+    // matrix without a zero-free diagonal under any permutation (an empty
+    // row, say) is singular whatever its values.
+    if (_common.btf && _pSymbolic->structural_rank < n)
+    {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+template <typename T>
+bool KluFactors<T>::factorise(CompressedPattern& csc, T* values)
+{
+    if (!_pSymbolic)
+        return false;
+    return _pNumeric ? refactorise(csc, values) : factoriseFully(csc, values);
+}
+
+template <typename T>
+bool KluFactors<T>::factoriseFully(CompressedPattern& csc, T* values)
+{
+    freeNumeric();
+    ++_stats.factorisations;
+    _pNumeric = Klu<T>::factor(csc.starts(), csc.indices(), values, _pSymbolic, &_common);
+    if (!_pNumeric || _common.status != KLU_OK || !Klu<T>::rcond(_pSymbolic, _pNumeric, &_common) ||
+        !(_common.rcond >= singularRcond))
+    {
+        freeNumeric();
+        return false;
+    }
+    _pivotRcond = _common.rcond;
+    return true;
+}
+
+template <typename T>
+bool KluFactors<T>::refactorise(CompressedPattern& csc, T* values)
+{
+    bool good = Klu<T>::refactor(csc.starts(), csc.indices(), values, _pSymbolic, _pNumeric, &_common) &&
+                _common.status == KLU_OK && isWellConditioned(csc, values);
+    if (!good)
+        return factoriseFully(csc, values);
+    ++_stats.refactorisations;
+    return true;
+}
+
+template <typename T>
+bool KluFactors<T>::isWellConditioned(CompressedPattern& csc, T* values)
+{
+    if (!Klu<T>::rcond(_pSymbolic, _pNumeric, &_common) || !(_common.rcond >= poorRcond))
+        return false;
+    if (_common.rcond >= rcondDrop * _pivotRcond)
+        return true;
+    return Klu<T>::rgrowth(csc.starts(), csc.indices(), values, _pSymbolic, _pNumeric, &_common) &&
+           _common.rgrowth >= poorRgrowth;
+}
+
+template <typename T>
+bool KluFactors<T>::solve(T* x)
+{
+    return _pNumeric && Klu<T>::solve(_pSymbolic, _pNumeric, _n, x, &_common);
+}
+
+template <typename T>
+void KluFactors<T>::freeNumeric()
+{
+    if (_pNumeric)
+        Klu<T>::freeNumeric(&_pNumeric, &_common);
+}
+
+template class KluFactors<double>;
+template class KluFactors<std::complex<double>>;
+} // namespace sparse::priv
