@@ -1,0 +1,188 @@
+#pragma once
+// The model compiler for models written as XML: the products of model text
+// (initial values, f(x) and its Jacobian, processing and limit groups,
+// generators, statistics, child models) read from the elements and
+// attributes of a document given as a file or as text. Every failure writes
+// English entries into the solver's error text.
+//
+// The section readers are templates over the node iterator of the document,
+// which differs by source; both instances behave alike.
+#include <compile/RPNDerivParser.h>
+#include <expr/Build.h>
+#include <expr/ErrorStr.h>
+#include <expr/SolverData.h>
+#include <td/BufferString.h>
+#include <td/String.h>
+#include <xml/DOMParser.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace SL_NS
+{
+class CompileTarget;
+class Evaluator;
+class EvaluatorVect;
+
+using XmlFileDocument = xml::DOMParser<td::BufferString<char, 4096, 0>, 1023u, false>;
+using XmlTextDocument = xml::DOMParser<td::BufferString<char, 0, 0>, 255u, true>;
+using XmlFileNode = XmlFileDocument::node_iterator;
+using XmlTextNode = XmlTextDocument::node_iterator;
+
+class XmlModelReader : public RPNDerivParser
+{
+public:
+    // How deep Init models in Init models may nest: each level is a solver,
+    // read one call deeper. Conditions nest as deep as in model text.
+    static constexpr unsigned maxInitNesting = 32;
+
+    // depth: how many Init levels hold the model (0 for a main model).
+    explicit XmlModelReader(CompileTarget& target, unsigned depth = 0);
+
+    // The entries by kind: the string is a path or the XML text, as the
+    // solver data's source type says. Newton-Raphson:
+    bool getFxAndJacEvaluators(const td::String& model, SolverData* pData, EvaluatorSparseMatrix* pJacobian);
+    // Least squares: the measurements with their weights, the constraints.
+    bool getFxAndMeasJacEvaluators(const td::String& model, SolverData* pData, const MeasurementTargets& targets);
+
+    // A child model of an Init section, read into the target of this reader.
+    template <typename TNode>
+    bool initFromNode(const TNode& model, SolverData* pData, EvaluatorSparseMatrix* pJacobian);
+
+private:
+    // A symbol whose initial value reads other symbols: evaluated once all
+    // plain values are in place.
+    struct VarAndExpression
+    {
+        td::String text;
+        int symbol;
+    };
+
+    // Assignments read alike in the processing groups and in the limit
+    // groups, with the messages of each.
+    enum class Form : std::uint8_t
+    {
+        Processing,
+        Limit
+    };
+    struct FormTexts;
+    static const FormTexts& textsOf(Form form);
+
+    // An entry in the error text and false.
+    template <typename... Args>
+    bool fail(const char* format, const Args&... args);
+    // The same followed by the item entry of the current section.
+    template <typename... Args>
+    bool failItem(unsigned item, const char* format, const Args&... args);
+
+    template <typename TRead>
+    bool readDocument(const td::String& model, const char* fileFailure, TRead read);
+
+    // The root element and the model kinds.
+    template <typename TNode>
+    bool checkModelTypeAndDomain(const TNode& root, const char* type);
+    template <typename TNode>
+    bool parseNRModelFromNode(const TNode& model);
+    template <typename TNode>
+    bool parseWLSModel(const TNode& model, dense::DiagMatrix<double>& weights);
+    // PreProc, Limits and PostProc.
+    template <typename TNode>
+    bool parseGroups(const TNode& model);
+
+    // Declarations and initial values.
+    template <typename TNode>
+    bool parseVarsAndParams(const TNode& vars, const TNode& params);
+    template <typename TNode>
+    bool nameVariables(TNode var);
+    template <typename TNode>
+    bool nameParameters(TNode param, int nParentParams);
+    template <typename TNode>
+    bool readInitialValues(TNode it, SolutionLocation location, int firstSymbol, bool allOut,
+                           std::vector<VarAndExpression>& deferred);
+    bool parseInitialValueExpression(int symbol, const td::StringExt& text, std::vector<VarAndExpression>& deferred);
+    bool evaluateDeferred(const std::vector<VarAndExpression>& deferred, SolutionLocation location);
+    int parentParamCount() const;
+
+    // Equations.
+    // The Eq elements from eq on as equations of kind 'F', 'H' (each with
+    // its weight into pWeights) or 'E'.
+    template <typename TNode>
+    bool parseNLEquations(const TNode& eq, char kind, dense::DiagMatrix<double>* pWeights = nullptr);
+    // A measurement's w: a number in the syntax of val, not negative, or the
+    // magnitude of a symbol's initial value; 1 when absent.
+    template <typename TNode>
+    bool readWeight(const TNode& eq, double& weight);
+    template <typename TNode>
+    bool parseNLEquation(const TNode& eq, unsigned index, char kind);
+    template <typename TNode>
+    bool parseIfEquation(const TNode& eq, ExpressionTree& tree, unsigned depth);
+    template <typename TNode>
+    ExpressionTree* parseBranchEquation(const TNode& branch, bool isThen, const char* condition, unsigned depth);
+    // The programs of the equations read so far (the trees go back).
+    bool writeEquationPrograms();
+    // lhs = rhs as its residual lhs-(rhs); false after its entries.
+    bool parseEquation(const char* text, ExpressionTree& tree);
+
+    // Processing groups, limit groups and their assignments.
+    template <typename TNode>
+    bool parsePreOrPostProcData(const TNode& model, const char* element, SolutionLocation location,
+                                EvaluatorVect& target);
+    template <typename TNode>
+    bool parseLimits(const TNode& model);
+    template <typename TNode>
+    bool parseAssignmentEq(const TNode& eq, Evaluator* e, Form form, unsigned depth);
+    template <typename TNode>
+    bool parseAssignmentIf(const TNode& eq, Evaluator* e, Form form, unsigned depth);
+    template <typename TNode>
+    bool parseAssignmentBranch(const TNode& branch, bool isThen, const char* condition, Form form, unsigned depth,
+                               Evaluator*& pRun, unsigned& n);
+    template <typename TNode>
+    bool readSignal(const TNode& branch, bool isThen, const char* condition, sc::ISignal::Type& signal);
+    bool parseAssignmentText(const char* text, Evaluator* e, Form form);
+    // The target of "name op expression" or "name << ...": null after an entry.
+    const char* getSymbolNameInAssignmentEq(const char* text, std::size_t& exprStart, char& type);
+    // The symbol an assignment writes (the parent's for a name beginning
+    // with "base."), -1 when there is none, -2 after an entry; part chooses
+    // a part of a complex value.
+    int parseAssignmentVariable(const char* name, unsigned char& fromParent, unsigned char& part);
+    // A text into e: 0, or 1 when it does not parse, 2 when its tree cannot
+    // be made, 3 when its program cannot be written.
+    int compileText(const char* text, Evaluator* e);
+
+    // Statistics and random generators.
+    template <typename TNode>
+    bool parseStats(const TNode& model);
+    template <typename TNode>
+    bool parseRndGenerators(const TNode& model);
+    // The statistic that "name << rest" feeds, after its expressions went to
+    // the statistic's inputs; -1 after an entry.
+    int parseStatsAssignment(const char* name, const char* rest);
+
+    // Child models.
+    template <typename TNode>
+    bool parseInitModels(const TNode& model);
+    template <typename TNode>
+    bool initChildModel(const TNode& model, unsigned k);
+
+    std::string _text; // an equation as its residual, a part of an assignment
+    std::string _name; // an assignment's target
+    unsigned _depth;
+};
+
+template <typename... Args>
+bool XmlModelReader::fail(const char* format, const Args&... args)
+{
+    _pSolverData->appendError(format, args...);
+    return false;
+}
+
+template <typename... Args>
+bool XmlModelReader::failItem(unsigned item, const char* format, const Args&... args)
+{
+    _pSolverData->appendError(format, args...);
+    _pSolverData->setEqErrorNo(item);
+    return false;
+}
+} // namespace SL_NS
