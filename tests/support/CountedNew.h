@@ -2,12 +2,14 @@
 // Counts every operator new of the test program. Replacement allocation
 // functions must be defined once per program: include this header in one
 // source file of the program only.
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace
 {
-unsigned long g_allocations = 0;
+// The solver's own threads (the compile's writer, the pool) allocate too.
+std::atomic<unsigned long> g_allocations {0};
 } // namespace
 
 void* operator new(size_t size)

@@ -1,7 +1,8 @@
 // The hand-over of full batches to the writer thread and the wait for them.
 #include <compile/BatchWriter.h>
-#include <expr/ExpressionPools.h>
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 namespace SL_NS
@@ -24,28 +25,48 @@ RPNDerivParser::BatchWriter* RPNDerivParser::writer()
 
 bool RPNDerivParser::handOverBatch()
 {
-    if (!finishWriting())
+    // The oldest batch's tree pools are the ones the next batch is built in.
+    if (_pWriter && _pWriter->task.pending() == BatchWriter::depth && !finishOldest())
         return false;
     if (!writer())
         return writePendingEquations();
     BatchWriter& w = *_pWriter;
-    w.pending.swap(_pending);
-    for (const Pending& p : w.pending)
+    BatchWriter::Batch& b = w.batches[w.posted++ % BatchWriter::depth];
+    b.pending.swap(_pending);
+    for (const Pending& p : b.pending)
         p.pTree->reportTo(w.data);
-    w.pTreePools = _pTreePools;
-    _pTreePools = _pTreePools == _pSolverData->pPools ? _pSolverData->pWriterPools : _pSolverData->pPools;
-    w.task.post([this, &w] { return writeBatch(w.pending, *w.pTreePools, w.failedAt); });
+    b.pTreePools = _pTreePools;
+    // The next batch goes to the set after this one's: the set the batch two
+    // before used, which is written and recycled.
+    ExpressionPools* const rotation[] = {_pSolverData->pPools, _pSolverData->pWriterPools, &w.spareTreePools};
+    const auto at = std::find(std::begin(rotation), std::end(rotation), _pTreePools) - std::begin(rotation);
+    _pTreePools = rotation[(at + 1) % 3];
+    w.task.post([this, &w, &b] {
+        // A compile that failed at an earlier batch reports nothing more.
+        if (w.failed)
+            return true;
+        w.data.pLog = &b.log;
+        w.failed = !writeBatch(b.pending, *b.pTreePools, b.failedAt);
+        return !w.failed;
+    });
     return true;
+}
+
+bool RPNDerivParser::finishOldest()
+{
+    BatchWriter::Batch& b = _pWriter->oldest();
+    const bool written = _pWriter->task.wait();
+    b.log.replayInto(_pSolverData->getLogger());
+    if (!written)
+        logAt("@SC.SymbolicJacobian", b.failedAt);
+    return written;
 }
 
 bool RPNDerivParser::finishWriting()
 {
-    if (!_pWriter || !_pWriter->task.pending())
-        return true;
-    const bool written = _pWriter->task.wait();
-    _pWriter->log.replayInto(_pSolverData->getLogger());
-    if (!written)
-        logAt("@SC.SymbolicJacobian", _pWriter->failedAt);
-    return written;
+    while (_pWriter && _pWriter->task.pending())
+        if (!finishOldest())
+            return false;
+    return true;
 }
 } // namespace SL_NS

@@ -234,9 +234,11 @@ protected:
     bool writeFullBatch();
     // Writes the pending programs here, after the writer thread's batch.
     bool writePendingEquations();
-    // Waits for the writer thread's batch and hands its messages on; false
-    // when its programs could not be written.
+    // Waits for the writer thread's batches and hands their messages on;
+    // false when the programs of one could not be written.
     bool finishWriting();
+    // The same for the oldest batch the writer holds.
+    bool finishOldest();
     bool parseIfEquation(ModelIterator& it, ExpressionTree& tree, sc::Group group, unsigned nesting);
     bool parseSwitch(ModelIterator& it, ExpressionTree& tree, sc::Group group);
     bool lexLine(const ModelIterator& it, unsigned offset, sc::ExpressionType& type);
@@ -307,8 +309,8 @@ protected:
     // first that fails, with its position in failedAt. The trees' pools are
     // recycled.
     bool writeBatch(std::vector<Pending>& pending, ExpressionPools& treePools, Position& failedAt);
-    // The full batch goes to the writer thread; the next one is built in the
-    // other set of tree pools meanwhile.
+    // The full batch goes to the writer thread; the next one is built in
+    // another set of tree pools meanwhile.
     bool handOverBatch();
     struct BatchWriter;
     // Null when no thread can be started.

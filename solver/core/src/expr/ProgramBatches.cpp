@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <numeric>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -286,7 +288,7 @@ void appendTransposed(std::vector<TValue>& soa, const TValue* list, std::uint32_
 
 // Operand j of program order[k] to [j * n + k].
 template <typename TValue>
-void permute(std::vector<TValue>& soa, const std::vector<std::uint32_t>& order)
+void permute(std::vector<TValue>& soa, std::span<const std::uint32_t> order)
 {
     const std::size_t n = order.size();
     std::vector<TValue> old(soa);
@@ -426,6 +428,11 @@ void ProgramBatches::sortByDestination(Batch& b)
     std::vector<std::uint32_t> order(b.n);
     for (std::uint32_t k = 0; k < b.n; ++k)
         order[k] = byDest[k].second;
+    reorder(b, order);
+}
+
+void ProgramBatches::reorder(Batch& b, std::span<const std::uint32_t> order)
+{
     permute(b.constants, order);
     permute(b.variables, order);
     permute(b.parameters, order);
@@ -518,11 +525,41 @@ void ProgramBatches::evaluatePart(const CU& cu, Value* out, unsigned p) const
 
 void ProgramBatches::remapDestinations(std::span<const std::uint32_t> map)
 {
+    std::uint32_t nDests = 0;
     for (Batch& b : _batches)
-    {
         for (std::uint32_t& d : b.dests)
+        {
             d = map[d];
-        sortByDestination(b);
+            nDests = std::max(nDests, d + 1);
+        }
+    // Every batch into the order of its new destinations by one counting
+    // sort over all of them (ties keep their order): a sort per batch took
+    // as long as the sparse analysis of a large Jacobian.
+    std::vector<std::uint32_t> next(std::size_t(nDests) + 1, 0);
+    for (const Batch& b : _batches)
+        for (std::uint32_t d : b.dests)
+            ++next[d + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<std::uint32_t> batchAt(_nPrograms), indexAt(_nPrograms);
+    for (std::uint32_t i = 0; i < _batches.size(); ++i)
+        for (std::uint32_t k = 0; k < _batches[i].n; ++k)
+        {
+            const std::uint32_t at = next[_batches[i].dests[k]]++;
+            batchAt[at] = i;
+            indexAt[at] = k;
+        }
+    std::vector<std::uint32_t> first(_batches.size() + 1, 0);
+    for (std::size_t i = 0; i < _batches.size(); ++i)
+        first[i + 1] = first[i] + _batches[i].n;
+    std::vector<std::uint32_t> orders(_nPrograms);
+    std::vector<std::uint32_t> filled(first.begin(), first.end() - 1);
+    for (std::size_t at = 0; at < _nPrograms; ++at)
+        orders[filled[batchAt[at]]++] = indexAt[at];
+    for (std::size_t i = 0; i < _batches.size(); ++i)
+    {
+        const std::span<const std::uint32_t> order(orders.data() + first[i], _batches[i].n);
+        if (!std::is_sorted(order.begin(), order.end()))
+            reorder(_batches[i], order);
     }
     partition(_requested);
 }

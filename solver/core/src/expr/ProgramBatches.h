@@ -82,6 +82,8 @@ private:
     // Also on one thread: the Jacobian's values then go into the
     // factorisation's array in its order (measured 13 % faster).
     static void sortByDestination(Batch& b);
+    // Program order[k] of b to place k.
+    static void reorder(Batch& b, std::span<const std::uint32_t> order);
 
     std::vector<Batch> _batches;
     std::size_t _nPrograms = 0;

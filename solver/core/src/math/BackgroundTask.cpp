@@ -1,6 +1,7 @@
 #include <math/BackgroundTask.h>
-#include <mu/Assert.h>
 
+#include <optional>
+#include <system_error>
 #include <utility>
 
 namespace math
@@ -13,12 +14,15 @@ BackgroundTask::BackgroundTask()
 BackgroundTask::~BackgroundTask()
 {
     // What a task threw has no one left to go to here.
-    try
+    while (_pending)
     {
-        wait();
-    }
-    catch (...)
-    {
+        try
+        {
+            wait();
+        }
+        catch (...)
+        {
+        }
     }
     {
         std::lock_guard lock(_mutex);
@@ -30,13 +34,11 @@ BackgroundTask::~BackgroundTask()
 
 void BackgroundTask::post(std::function<bool()> task)
 {
-    MU_ASSERT_MSG(!_pending, "!_pending");
     {
         std::lock_guard lock(_mutex);
-        _task = std::move(task);
-        _done = false;
+        _tasks.push_back(std::move(task));
     }
-    _pending = true;
+    ++_pending;
     _changed.notify_all();
 }
 
@@ -45,11 +47,13 @@ bool BackgroundTask::wait()
     if (!_pending)
         return true;
     std::unique_lock lock(_mutex);
-    _changed.wait(lock, [this] { return _done; });
-    _pending = false;
-    if (_thrown)
-        std::rethrow_exception(std::exchange(_thrown, nullptr));
-    return _result;
+    _changed.wait(lock, [this] { return !_results.empty(); });
+    Result result = std::move(_results.front());
+    _results.pop_front();
+    --_pending;
+    if (result.thrown)
+        std::rethrow_exception(result.thrown);
+    return result.value;
 }
 
 void BackgroundTask::run()
@@ -57,27 +61,51 @@ void BackgroundTask::run()
     std::unique_lock lock(_mutex);
     for (;;)
     {
-        _changed.wait(lock, [this] { return _stopping || _task; });
-        if (!_task)
+        _changed.wait(lock, [this] { return _stopping || !_tasks.empty(); });
+        if (_tasks.empty())
             return;
-        std::function<bool()> task = std::move(_task);
-        _task = nullptr;
+        std::function<bool()> task = std::move(_tasks.front());
+        _tasks.pop_front();
         lock.unlock();
-        bool result = false;
-        std::exception_ptr thrown;
+        Result result;
         try
         {
-            result = task();
+            result.value = task();
         }
         catch (...)
         {
-            thrown = std::current_exception();
+            result.thrown = std::current_exception();
         }
         lock.lock();
-        _result = result;
-        _thrown = thrown;
-        _done = true;
+        _results.push_back(std::move(result));
         _changed.notify_all();
     }
+}
+
+void runBeside(bool useThread, const std::function<void()>& there, const std::function<void()>& here)
+{
+    std::optional<BackgroundTask> task;
+    if (useThread)
+    {
+        try
+        {
+            task.emplace();
+        }
+        catch (const std::system_error&)
+        {
+            // A process at its limit of threads: both run here.
+        }
+    }
+    if (!task)
+    {
+        there();
+        return here();
+    }
+    task->post([&there] {
+        there();
+        return true;
+    });
+    here();
+    task->wait();
 }
 } // namespace math

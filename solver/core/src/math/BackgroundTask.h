@@ -1,8 +1,11 @@
 #pragma once
-// One task at a time on a thread of its own, behind the thread that posts
-// it: the poster goes on with other work and later waits for the task's
-// result. The thread starts with the object and ends with it.
+// Tasks on a thread of their own, behind the thread that posts them: the
+// poster goes on with other work and later waits for each task's result, in
+// the order posted. The tasks run one after another in that order. The
+// thread starts with the object and ends with it.
 #include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -16,27 +19,37 @@ public:
     BackgroundTask();
     BackgroundTask(const BackgroundTask&) = delete;
     BackgroundTask& operator=(const BackgroundTask&) = delete;
-    // Waits for a posted task first, dropping what it threw.
+    // Waits for the posted tasks first, dropping what they threw.
     ~BackgroundTask();
 
-    // Runs task on the thread; the task posted before must have been waited for.
+    // Queues task behind those posted before.
     void post(std::function<bool()> task);
-    // Waits for the posted task and returns its result (throws what it
-    // threw); true when none is pending.
+    // Waits for the oldest task not yet waited for and returns its result
+    // (throws what it threw); true when none is pending.
     bool wait();
-    bool pending() const { return _pending; }
+    // Posted and not yet waited for.
+    std::size_t pending() const { return _pending; }
 
 private:
+    struct Result
+    {
+        bool value = false;
+        std::exception_ptr thrown;
+    };
+
     void run();
 
     std::mutex _mutex;
     std::condition_variable _changed;
-    std::function<bool()> _task; // set while posted and not yet taken
-    bool _pending = false;       // posted and not yet waited for (the poster's alone)
-    bool _done = false;
-    bool _result = true;
-    std::exception_ptr _thrown;
+    std::deque<std::function<bool()>> _tasks; // posted and not yet taken
+    std::deque<Result> _results;              // done and not yet waited for
+    std::size_t _pending = 0;                 // the poster's alone
     bool _stopping = false;
     std::thread _thread;
 };
+
+// Runs there on a thread of its own while here runs on this one, and
+// returns when both are done (throws what either threw); both on this
+// thread when useThread is false or no thread is to be had.
+void runBeside(bool useThread, const std::function<void()>& there, const std::function<void()>& here);
 } // namespace math

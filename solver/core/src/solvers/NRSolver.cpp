@@ -1,6 +1,7 @@
 #include <compile/RPNDerivParser.h>
 #include <expr/CU.h>
 #include <expr/SolverData.h>
+#include <math/BackgroundTask.h>
 #include <solvers/NRSolver.h>
 #include <mu/Assert.h>
 #include <sc/TokenizedModel.h>
@@ -116,8 +117,11 @@ bool NRSolver::splitLists(unsigned nThreads)
 
 void NRSolver::setBatchedEvaluation(bool on)
 {
-    Solver::setBatchedEvaluation(on);
-    _jacobian.setBatched(on);
+    // A large Jacobian's batches, about as many programs as the shared values
+    // and residuals together, are built beside theirs.
+    const bool beside = on && _threads > 1 && _jacobian.size() >= ProgramBatches::parallelThreshold;
+    math::runBeside(
+        beside, [this, on] { _jacobian.setBatched(on); }, [this, on] { Solver::setBatchedEvaluation(on); });
 }
 
 bool NRSolver::finishInit()

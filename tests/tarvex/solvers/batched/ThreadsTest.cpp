@@ -231,34 +231,53 @@ TEST(Threads, PoolRunsEveryPartOnce)
     }
 }
 
-// A task runs behind its poster, one at a time, and hands its result (or
-// what it threw) to the wait; the end of the task object waits for a task
-// still running.
+// Tasks run behind their poster, one after another in the order posted,
+// and hand their results (or what they threw) to the waits in that order;
+// the end of the task object waits for the tasks still queued.
 TEST(Threads, BackgroundTaskRunsBehindItsPoster)
 {
     std::atomic<int> runs {0};
     {
         math::BackgroundTask task;
         EXPECT_TRUE(task.wait()); // nothing posted
-        for (int k = 0; k < 100; ++k)
+        for (int k = 0; k < 100; k += 2)
         {
-            task.post([&runs, k] {
-                ++runs;
-                return k % 3 != 0;
-            });
-            EXPECT_TRUE(task.pending());
+            for (int j = k; j < k + 2; ++j)
+                task.post([&runs, j] { return runs++ == j && j % 3 != 0; });
+            EXPECT_EQ(task.pending(), 2u);
             EXPECT_EQ(task.wait(), k % 3 != 0);
-            EXPECT_FALSE(task.pending());
+            EXPECT_EQ(task.wait(), (k + 1) % 3 != 0);
+            EXPECT_EQ(task.pending(), 0u);
         }
         task.post([]() -> bool { throw std::runtime_error("no memory"); });
+        task.post([] { return false; });
         EXPECT_THROW(task.wait(), std::runtime_error);
+        EXPECT_FALSE(task.wait());
         EXPECT_TRUE(task.wait());
-        task.post([&runs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ++runs;
-            return true;
-        });
+        for (int k = 0; k < 2; ++k)
+            task.post([&runs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++runs;
+                return true;
+            });
     }
-    EXPECT_EQ(runs.load(), 101);
+    EXPECT_EQ(runs.load(), 102);
+}
+
+// Both parts run once, and what the one beside throws reaches the caller,
+// with or without the thread.
+TEST(Threads, RunBesideRunsBothParts)
+{
+    for (bool useThread : {false, true})
+    {
+        int there = 0, here = 0;
+        math::runBeside(
+            useThread, [&there] { ++there; }, [&here] { ++here; });
+        EXPECT_EQ(there, 1);
+        EXPECT_EQ(here, 1);
+        EXPECT_THROW(math::runBeside(
+                         useThread, [] { throw std::runtime_error("no memory"); }, [] {}),
+                     std::runtime_error);
+    }
 }
 } // namespace
