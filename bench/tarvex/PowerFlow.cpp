@@ -105,16 +105,21 @@ double instructionsOf(const NRSolver& s)
     return n;
 }
 
+// The load and the compile alone: the counters and the end of the model are
+// not timed, as a build that a user keeps is not.
 void BM_LoadAndCompile(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        Case c(pathOf(int(state.range(0)), "model.txt"));
-        if (!c.ok)
+        auto pCase = std::make_unique<Case>(pathOf(int(state.range(0)), "model.txt"));
+        state.PauseTiming();
+        if (!pCase->ok)
             return state.SkipWithError("model not compiled");
-        state.counters["jacobian_entries"] = c.solver.getJacobian().getNoOfNonZeros();
-        state.counters["shared_values"] = double(c.solver._sharedValues.size());
-        state.counters["instructions"] = instructionsOf(c.solver);
+        state.counters["jacobian_entries"] = pCase->solver.getJacobian().getNoOfNonZeros();
+        state.counters["shared_values"] = double(pCase->solver._sharedValues.size());
+        state.counters["instructions"] = instructionsOf(pCase->solver);
+        pCase.reset();
+        state.ResumeTiming();
     }
 }
 
