@@ -525,16 +525,29 @@ void ProgramBatches::evaluatePart(const CU& cu, Value* out, unsigned p) const
 
 void ProgramBatches::remapDestinations(std::span<const std::uint32_t> map)
 {
-    std::uint32_t nDests = 0;
     for (Batch& b : _batches)
         for (std::uint32_t& d : b.dests)
-        {
             d = map[d];
+    // Every batch into the order of its new destinations at once: a sort per
+    // batch took as long as the sparse analysis of a large Jacobian.
+    std::vector<std::uint32_t> first;
+    const std::vector<std::uint32_t> orders = ordersByDestination(first);
+    for (std::size_t i = 0; i < _batches.size(); ++i)
+    {
+        const std::span<const std::uint32_t> order(orders.data() + first[i], _batches[i].n);
+        if (!std::is_sorted(order.begin(), order.end()))
+            reorder(_batches[i], order);
+    }
+    partition(_requested);
+}
+
+std::vector<std::uint32_t> ProgramBatches::ordersByDestination(std::vector<std::uint32_t>& first) const
+{
+    std::uint32_t nDests = 0;
+    for (const Batch& b : _batches)
+        for (std::uint32_t d : b.dests)
             nDests = std::max(nDests, d + 1);
-        }
-    // Every batch into the order of its new destinations by one counting
-    // sort over all of them (ties keep their order): a sort per batch took
-    // as long as the sparse analysis of a large Jacobian.
+    // A counting sort of all the programs by destination, ties in batch order.
     std::vector<std::uint32_t> next(std::size_t(nDests) + 1, 0);
     for (const Batch& b : _batches)
         for (std::uint32_t d : b.dests)
@@ -548,20 +561,15 @@ void ProgramBatches::remapDestinations(std::span<const std::uint32_t> map)
             batchAt[at] = i;
             indexAt[at] = k;
         }
-    std::vector<std::uint32_t> first(_batches.size() + 1, 0);
+    // Dealt back to the batches in that order.
+    first.assign(_batches.size() + 1, 0);
     for (std::size_t i = 0; i < _batches.size(); ++i)
         first[i + 1] = first[i] + _batches[i].n;
     std::vector<std::uint32_t> orders(_nPrograms);
     std::vector<std::uint32_t> filled(first.begin(), first.end() - 1);
     for (std::size_t at = 0; at < _nPrograms; ++at)
         orders[filled[batchAt[at]]++] = indexAt[at];
-    for (std::size_t i = 0; i < _batches.size(); ++i)
-    {
-        const std::span<const std::uint32_t> order(orders.data() + first[i], _batches[i].n);
-        if (!std::is_sorted(order.begin(), order.end()))
-            reorder(_batches[i], order);
-    }
-    partition(_requested);
+    return orders;
 }
 
 void BatchedPrograms::clear()

@@ -84,6 +84,9 @@ private:
     static void sortByDestination(Batch& b);
     // Program order[k] of b to place k.
     static void reorder(Batch& b, std::span<const std::uint32_t> order);
+    // The order of each batch's programs by destination (ties keep theirs),
+    // batch i's from first[i] on.
+    std::vector<std::uint32_t> ordersByDestination(std::vector<std::uint32_t>& first) const;
 
     std::vector<Batch> _batches;
     std::size_t _nPrograms = 0;
