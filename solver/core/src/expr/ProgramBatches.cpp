@@ -530,18 +530,19 @@ void ProgramBatches::remapDestinations(std::span<const std::uint32_t> map)
             d = map[d];
     // Every batch into the order of its new destinations at once: a sort per
     // batch took as long as the sparse analysis of a large Jacobian.
-    std::vector<std::uint32_t> first;
-    const std::vector<std::uint32_t> orders = ordersByDestination(first);
-    for (std::size_t i = 0; i < _batches.size(); ++i)
+    const std::vector<std::uint32_t> orders = ordersByDestination();
+    std::size_t first = 0;
+    for (Batch& b : _batches)
     {
-        const std::span<const std::uint32_t> order(orders.data() + first[i], _batches[i].n);
+        const std::span<const std::uint32_t> order(orders.data() + first, b.n);
+        first += b.n;
         if (!std::is_sorted(order.begin(), order.end()))
-            reorder(_batches[i], order);
+            reorder(b, order);
     }
     partition(_requested);
 }
 
-std::vector<std::uint32_t> ProgramBatches::ordersByDestination(std::vector<std::uint32_t>& first) const
+std::vector<std::uint32_t> ProgramBatches::ordersByDestination() const
 {
     std::uint32_t nDests = 0;
     for (const Batch& b : _batches)
@@ -562,11 +563,10 @@ std::vector<std::uint32_t> ProgramBatches::ordersByDestination(std::vector<std::
             indexAt[at] = k;
         }
     // Dealt back to the batches in that order.
-    first.assign(_batches.size() + 1, 0);
-    for (std::size_t i = 0; i < _batches.size(); ++i)
-        first[i + 1] = first[i] + _batches[i].n;
+    std::vector<std::uint32_t> filled(_batches.size(), 0);
+    for (std::size_t i = 1; i < _batches.size(); ++i)
+        filled[i] = filled[i - 1] + _batches[i - 1].n;
     std::vector<std::uint32_t> orders(_nPrograms);
-    std::vector<std::uint32_t> filled(first.begin(), first.end() - 1);
     for (std::size_t at = 0; at < _nPrograms; ++at)
         orders[filled[batchAt[at]]++] = indexAt[at];
     return orders;

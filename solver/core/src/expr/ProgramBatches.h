@@ -85,8 +85,8 @@ private:
     // Program order[k] of b to place k.
     static void reorder(Batch& b, std::span<const std::uint32_t> order);
     // The order of each batch's programs by destination (ties keep theirs),
-    // batch i's from first[i] on.
-    std::vector<std::uint32_t> ordersByDestination(std::vector<std::uint32_t>& first) const;
+    // the batches' orders one after another.
+    std::vector<std::uint32_t> ordersByDestination() const;
 
     std::vector<Batch> _batches;
     std::size_t _nPrograms = 0;
