@@ -148,8 +148,7 @@ sc::Solution DAESolver::fail(sc::Solution status, const char* key)
 {
     _status = status;
     writeStatus();
-    if (key)
-        translateAndAddLog(key);
+    reportRunFailure(key);
     return status;
 }
 
@@ -210,7 +209,7 @@ sc::Solution DAESolver::iterate(double norm0)
         {
             _passIterations = iteration;
             if (!_pSparse->solve(_F.data(), _dx.data()))
-                return fail(S::SolutionError, nullptr);
+                return fail(S::SolutionError, "@SC.LUSolveError");
             double largest = 0;
             for (int k = 0; k < _nVars; ++k)
             {
@@ -254,6 +253,7 @@ sc::Solution DAESolver::iterate(double norm0)
 
 sc::Solution DAESolver::solve(bool advance)
 {
+    clearRunFailure();
     if (!hasModel())
         return _status = S::SolutionError;
     _status = S::OK;
@@ -291,6 +291,7 @@ sc::Solution DAESolver::solve(bool advance)
 
 bool DAESolver::reset(double t0)
 {
+    clearRunFailure();
     if (!readyToRun())
         return false;
     _obtainedPrecision = notSolved;

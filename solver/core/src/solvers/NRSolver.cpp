@@ -271,7 +271,7 @@ sc::Solution NRSolver::finish(sc::Solution status, int consumerEnd, bool onlyWit
     if (_pConsumer && (!onlyWithReportRate || _reportRate != sc::ReportRate::None))
         _pConsumer->end(consumerEnd);
     if (key)
-        translateAndAddLog(_parentSolver ? subKey : key);
+        reportRunFailure(_parentSolver ? subKey : key);
     return status;
 }
 
@@ -401,9 +401,10 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
 
 sc::Solution NRSolver::solve()
 {
+    clearRunFailure();
     if (!_modelRead)
     {
-        translateAndAddLog("@SC.NoModelToSolve");
+        reportRunFailure("@SC.NoModelToSolve");
         _status = S::SolutionError;
         return _status;
     }

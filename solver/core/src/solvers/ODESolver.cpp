@@ -80,6 +80,7 @@ void ODESolver::startModel()
 
 sc::Solution ODESolver::solve()
 {
+    clearRunFailure();
     if (!hasModel())
         return _status = S::SolutionError;
     _status = S::OK;
@@ -120,6 +121,7 @@ void ODESolver::startRun(double t0)
 
 bool ODESolver::reset(double t0)
 {
+    clearRunFailure();
     if (!readyToRun())
         return false;
     _run = true;

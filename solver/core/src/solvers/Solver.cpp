@@ -1,6 +1,7 @@
 #include <compile/RPNDerivParser.h>
 #include <expr/CU.h>
 #include <expr/SolverData.h>
+#include <solvers/RunFailures.h>
 #include <solvers/Solver.h>
 #include <mu/Assert.h>
 #include <sc/TokenizedModel.h>
@@ -49,6 +50,7 @@ void Solver::clearModel()
     _limits.reserve(0);
     _fnLimits.clear();
     _errorStr.clean();
+    _runFailure = nullptr;
     _modelName = td::StringExt();
     _sharedValues.clear();
     _sharedSlots.clear();
@@ -188,6 +190,16 @@ td::String Solver::getLastErrorStr() const
     for (const Interface* pSub : _subModels)
         add(pSub->getLastErrorStr());
     add(_errorStr.toString());
+    if (_runFailure)
+    {
+        ErrorStr entry;
+        entry.writeIntro(_modelLine, SolutionLocation::RTSolution);
+        if (const char* reason = runFailureText(_runFailure))
+            entry.appendFormat("@ [@]", reason, _runFailure);
+        else
+            entry.append(_runFailure);
+        add(entry.toString());
+    }
     return td::String(text.c_str(), text.size());
 }
 
@@ -246,6 +258,12 @@ void Solver::translateAndAddLog(const char* key, sc::ILog::Type type) const
 {
     if (_pLog)
         _pLog->translateAndAdd(key, type);
+}
+
+void Solver::reportRunFailure(const char* key) const
+{
+    _runFailure = key;
+    translateAndAddLog(key);
 }
 
 void Solver::setMaxRepetitions(int maxRepetitions)

@@ -192,6 +192,10 @@ protected:
     // Repeats group asked for it: within the limit of setMaxRepetitions, or
     // without one within the default limit, which warns when it ends them.
     bool repetitionAllowed(unsigned r) const;
+    // A run (solve, reset, step) forgets why the one before it failed.
+    void clearRunFailure() { _runFailure = nullptr; }
+    // Logs why the run failed and keeps the key for the error text.
+    void reportRunFailure(const char* key) const;
 
     sc::ILog* _pLog;
     _ri* _pResults = nullptr;
@@ -216,6 +220,9 @@ protected:
     bool _iterPostPAlwaysOn = false;
     bool _basePostPAlwaysOn = false;
     bool _modelRead = false; // a model was read successfully
+    // The key of the present run's failure; kept by the const checks that
+    // refuse a run, as it changes nothing of the model.
+    mutable const char* _runFailure = nullptr;
     bool _batchedEvaluation = true;
     // The count in force: the model text's, else the host's (or the default).
     unsigned _threads = defaultThreads();

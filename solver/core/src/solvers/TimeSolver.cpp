@@ -22,7 +22,7 @@ bool TimeSolver<Base>::hasModel() const
 {
     if (this->_modelRead)
         return true;
-    this->translateAndAddLog("@SC.NoModelToSolve");
+    this->reportRunFailure("@SC.NoModelToSolve");
     return false;
 }
 
@@ -33,7 +33,7 @@ bool TimeSolver<Base>::readyToRun() const
         return false;
     if (_dT > 0)
         return true;
-    this->translateAndAddLog("@SC.ZeroOrNegDeltaT");
+    this->reportRunFailure("@SC.ZeroOrNegDeltaT");
     return false;
 }
 
@@ -57,6 +57,7 @@ void TimeSolver<Base>::setTimes(double t, double dT)
 template <class Base>
 sc::Solution TimeSolver<Base>::step(unsigned n)
 {
+    this->clearRunFailure();
     if (n == 0)
         return sc::Solution::OK;
     if (!hasModel())
@@ -99,18 +100,19 @@ bool TimeSolver<Base>::runRange(double t0, double t1, int n)
 template <class Base>
 bool TimeSolver<Base>::solve(double t0, double dT, double t1, sc::ISolutionBuffer* pConsumer, int n)
 {
+    this->clearRunFailure();
     this->setEmbeddedParam(sc::EmbeddedParam::StartT, t0);
     this->setEmbeddedParam(sc::EmbeddedParam::EndT, t1);
     this->_obtainedPrecision = notSolved;
     this->_successfulRepetitions = 0;
     if (!(dT > 0))
     {
-        this->translateAndAddLog(_wrongStepKey);
+        this->reportRunFailure(_wrongStepKey);
         return false;
     }
     if (!pConsumer)
     {
-        this->translateAndAddLog("@SC.NoConsumer");
+        this->reportRunFailure("@SC.NoConsumer");
         return false;
     }
     if (!hasModel())

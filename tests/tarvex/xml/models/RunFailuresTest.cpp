@@ -1,0 +1,99 @@
+// A run of an XML model that fails leaves its reason in the solver's error
+// text, as a read that fails does: a host without a logger learns it from
+// getLastErrorStr, one "(model number,RTSolution):" entry with the logged
+// key in brackets. The next run starts without it.
+#include <XmlModelSupport.h>
+
+#include <functional>
+
+namespace test
+{
+namespace
+{
+using S = sc::Solution;
+
+constexpr Factory<double> nr = sc::createDblNRSolver;
+constexpr Factory<double> dae = sc::createDblDAESolver;
+
+std::string real(const std::string& sections) { return xmlModel(R"(type="NR" domain="real")", sections); }
+
+struct Case
+{
+    const char* what;
+    std::string document;
+    std::function<S(sc::ISolver<double>*)> run;
+    S status;
+    std::string errors;
+};
+
+S solve(sc::ISolver<double>* p) { return p->solve(); }
+
+TEST(XmlRunFailures, TheErrorTextHoldsTheReason)
+{
+    const Case cases[] = {
+        // d(x^2)/dx = 0 at x = 0.
+        {"singular at the start", real(R"(<Vars><Var name="x"/></Vars><NLEqs><Eq fx="x^2 = 1"/></NLEqs>)"), solve,
+         S::FactorizationError, "(0,RTSolution):Singular Jacobian at the start values [@SC.ErrFactorize]"},
+        {"no equation reads a variable", real(R"(<Vars><Var name="x"/></Vars><Params><Param name="p" val="2"/></Params>
+                 <NLEqs><Eq fx="p = 1"/></NLEqs>)"),
+         solve, S::SolutionError, "(0,RTSolution):The equations depend on no variable [@SC.EmptyJacobian]"},
+        // From 100 Newton halves its way to sqrt(2) in far more than 2 steps.
+        {"iteration limit", real(R"(<Vars><Var name="x" val="100"/></Vars><NLEqs><Eq fx="x^2 = 2"/></NLEqs>)"),
+         [](sc::ISolver<double>* p) {
+             p->setMaxIterations(2);
+             return p->solve();
+         },
+         S::MaximumIteration, "(0,RTSolution):No solution within maxIter iterations [@SC.MaxIterLimit]"},
+        // The child (model 1) is singular at its start; its entry comes first.
+        {"child model", real(R"(<Vars><Var name="x"/></Vars><Params><Param name="a" val="4"/></Params>
+                 <NLEqs><Eq fx="x = a"/></NLEqs>
+                 <Init><Model name="c" type="NR" domain="real">
+                   <Vars><Var name="u"/></Vars><NLEqs><Eq fx="u^2 = a"/></NLEqs>
+                 </Model></Init>)"),
+         solve, S::SubmodelFailed,
+         "(1,RTSolution):Singular Jacobian of the sub-model at its start values [@SC.ErrFactorizeSub]\n"
+         "(0,RTSolution):The sub-model cannot be solved [@SC.CannotSolveSubModel]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        onBothRoads(nr, c.document, [&c](XmlSolver<double>& s) {
+            ASSERT_TRUE(s.ok) << s.errors();
+            EXPECT_EQ(c.run(s.operator->()), c.status);
+            EXPECT_EQ(s.errors(), c.errors);
+        });
+    }
+}
+
+TEST(XmlRunFailures, TheNextRunStartsWithoutTheReason)
+{
+    onBothRoads(nr, real(R"(<Vars><Var name="x"/></Vars><NLEqs><Eq fx="x^2 = 4"/></NLEqs>)"), [](XmlSolver<double>& s) {
+        ASSERT_TRUE(s.ok) << s.errors();
+        ASSERT_EQ(s->solve(), S::FactorizationError);
+        ASSERT_TRUE(s->setVariableValue("x", 1.0));
+        EXPECT_EQ(s->solve(), S::OK);
+        EXPECT_EQ(s.errors(), "");
+    });
+}
+
+TEST(XmlRunFailures, TimeStepsToo)
+{
+    // y from 0: the algebraic equation y^2 = 1 leaves the step singular.
+    onBothRoads(dae, xmlModel(R"(type="DAE" domain="real")", R"(<Vars><Var name="x" val="1"/><Var name="y"/></Vars>
+                   <Params dT="0.1"/><ODEqs><Eq fx="x' = -x"/></ODEqs><NLEqs><Eq fx="y^2 = 1"/></NLEqs>)"),
+                [](XmlSolver<double>& s) {
+                    ASSERT_TRUE(s.ok) << s.errors();
+                    ASSERT_TRUE(s->reset(0));
+                    EXPECT_EQ(s->step(1), S::SolutionError);
+                    EXPECT_EQ(s.errors(),
+                              "(0,RTSolution):Singular Jacobian of the time step [@SC.DAEFactorizationError]");
+                });
+    // A solver that read no model.
+    sc::ISolver<double>* p = sc::createDblODESolver(nullptr);
+    EXPECT_EQ(p->step(1), S::SolutionError);
+    EXPECT_EQ(std::string(p->getLastErrorStr().c_str()),
+              "(0,RTSolution):No model to solve: no model was read [@SC.NoModelToSolve]");
+    p->release();
+}
+} // namespace
+} // namespace test
