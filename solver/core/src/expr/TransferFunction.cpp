@@ -96,6 +96,9 @@ TFOrderAndType colourOfOperator(const ExpTreeNode* p, TFOrderAndType l, TFOrderA
     case T::DIV: return r.isFree() ? l : bad;
     case T::POW:
     {
+        // A power of coefficients is a coefficient (wn^2); of s, a monomial.
+        if (l.isFree() && r.isFree())
+            return freeTerm;
         const std::uint32_t n = powerOrder(p);
         return n ? TFOrderAndType {std::uint16_t(n), TFType::Term, 0} : bad;
     }

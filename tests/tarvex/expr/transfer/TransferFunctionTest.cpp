@@ -39,6 +39,9 @@ const Case realisable[] = {
     {"(a*s^2 + b)/(T*s^3 + a*s + 1)", 2, 3},
     {"(a + s*b)/(s*T + 1)", 1, 1},
     {"exp(a)*s/(s + sin(b))", 1, 1},
+    // Powers of coefficients are coefficients: a second-order lag.
+    {"a^2/(s^2 + 2*b*a*s + a^2)", 0, 2},
+    {"(s + 2^a)/(s^2 + a^b*s + T^-1)", 1, 2},
     {"(-s^2)/(s^2 + 1)", 2, 2},
     // A power repeated, and a bare s behind a leading power.
     {"(2*s + 3*s + 1)/(s^2 + 1)", 1, 2},
@@ -131,7 +134,10 @@ TEST_F(Transfer, BadlyFormedFractionsAreReportedAtTheLine)
         {"5", "ET.TFNoLaplace"},
         {"a/(b+2)", "ET.TFNoLaplace"},
         {"s^0.5", "ET.TFNomBadFormat"},
-        {"a^2", "ET.TFNomBadFormat"},
+        {"a^2", "ET.TFNoLaplace"},
+        {"(s+1)^2", "ET.TFNomBadFormat"},
+        {"1/(s + 2^s)", "ET.TFDenomBadFormat"},
+        {"1/(s + a^(s + 1))", "ET.TFDenomBadFormat"},
         {"1/(s+exp(s))", "ET.TFDenomBadFormat"},
         {"s^-1", "ET.TFNomBadFormat"},
         {"s^0/(s+1)", "ET.TFNomBadFormat"},

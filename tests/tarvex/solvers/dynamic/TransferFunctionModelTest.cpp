@@ -150,7 +150,8 @@ TEST(TransferFunctionModel, BadLinesAreReportedAtTheirLine)
     } cases[] = {
         {"y / u = (5)", {"@ET.TFNoLaplace", "@SC.TFBadFormat"}},
         {"y / u = s^0.5", {"@ET.TFNomBadFormat", "@SC.TFBadFormat"}},
-        {"y / u = T^2", {"@ET.TFNomBadFormat", "@SC.TFBadFormat"}},
+        {"y / u = T^2", {"@ET.TFNoLaplace", "@SC.TFBadFormat"}},
+        {"y / u = (s+1)^2", {"@ET.TFNomBadFormat", "@SC.TFBadFormat"}},
         {"y / u = 1/(s+exp(s))", {"@ET.TFDenomBadFormat", "@SC.TFBadFormat"}},
         {"y * u = 1/(s+1)", {"@SC.TFsNoDiv1Operator"}},
         {"y / u = -s", {"@SC.TFsWrongFormat"}},
