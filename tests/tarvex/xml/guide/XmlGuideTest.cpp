@@ -4,7 +4,7 @@
 // are those of the guide's other examples: "load fails", "status: NAME",
 // "NAME = VALUE [± TOL]", "steps: N" (a dynamic model: reset(0), then
 // step(N) instead of solve(); 1 step when absent), and "error: ENTRY" for an
-// entry of the solver's error text.
+// entry of the solver's error text after the read and the run.
 #include <XmlModelSupport.h>
 
 #include <cmath>
@@ -114,7 +114,6 @@ template <typename T>
 void check(Factory<T> factory, const Example& example)
 {
     onBothRoads(factory, example.xml, [&example](XmlSolver<T>& s) {
-        const std::string errors = s.errors();
         bool failed = false;
         std::string status = "OK";
         unsigned steps = 1;
@@ -127,7 +126,7 @@ void check(Factory<T> factory, const Example& example)
             else if (statement.rfind("steps: ", 0) == 0)
                 steps = unsigned(std::stoul(statement.substr(7)));
         }
-        ASSERT_EQ(s.ok, !failed) << errors;
+        ASSERT_EQ(s.ok, !failed) << s.errors();
         if (s.ok && s->getITime())
         {
             ASSERT_TRUE(s->reset(0));
@@ -137,6 +136,8 @@ void check(Factory<T> factory, const Example& example)
         {
             EXPECT_STREQ(statusName(s->solve()), status.c_str());
         }
+        // What the read and the run left.
+        const std::string errors = s.errors();
         const std::regex value(R"((\S+) = (.+?)(?: ± (\S+))?)");
         for (const std::string& statement : example.result)
         {
