@@ -1,0 +1,37 @@
+# The C++ host of the model-language guide: the program of its ```cpp host
+# block is built as the guide says a host builds it (the headers of
+# Common/Include; Moltrin, Tarvex and Brennic) and run, and what it prints
+# must be the ```text host-output block after it.
+set(guide ${CMAKE_SOURCE_DIR}/docs/model-language.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide})
+file(READ ${guide} guide_text)
+
+# The text of the fenced block that opens with the line `fence`.
+function(guide_block fence out)
+  string(FIND "${guide_text}" "\n${fence}\n" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "${guide} has no block ${fence}")
+  endif()
+  string(LENGTH "\n${fence}\n" opening)
+  math(EXPR start "${start} + ${opening}")
+  string(SUBSTRING "${guide_text}" ${start} -1 rest)
+  string(FIND "${rest}" "\n```" end)
+  math(EXPR end "${end} + 1")
+  string(SUBSTRING "${rest}" 0 ${end} block)
+  set(${out} "${block}" PARENT_SCOPE)
+endfunction()
+
+guide_block("```cpp host" program)
+guide_block("```text host-output" output)
+set(dir ${CMAKE_CURRENT_BINARY_DIR}/guide)
+# Copied only when they change, so that a new configure rebuilds nothing.
+foreach(part IN ITEMS program output)
+  file(WRITE ${dir}/${part}.new "${${part}}")
+endforeach()
+configure_file(${dir}/program.new ${dir}/host.cpp COPYONLY)
+configure_file(${dir}/output.new ${dir}/host-output.txt COPYONLY)
+
+add_executable(guide_host ${dir}/host.cpp)
+target_link_libraries(guide_host PRIVATE Moltrin Tarvex Brennic)
+add_test(NAME guide_host COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:guide_host>
+                                 -DEXPECTED=${dir}/host-output.txt -P ${CMAKE_CURRENT_LIST_DIR}/RunHost.cmake)
