@@ -120,6 +120,32 @@ TEST_F(PlistFileTest, WrittenFilesReadBackToTheSameEntries)
                              "word:60000\n");
 }
 
+// Keys and strings made of white space alone come back as they were and
+// stay apart from the empty key and the empty string; the file holds them
+// as they stand, as files written before did.
+TEST_F(PlistFileTest, WhiteSpaceKeysAndValuesComeBack)
+{
+    const std::pair<const char*, const char*> entries[] = {
+        {"", "empty key"},     {" ", "blank key"},     {"\t\n", "tab and line feed key"},
+        {"g/ ", "blank leaf"}, {" /x", "blank group"}, {"space", " "},
+        {"tab", "\t"},         {"lf", "\n"},           {"crlf", "\r\n"},
+        {"mixed", " \t\n "},   {"padded", "  a  "},    {"empty", ""},
+    };
+    test::Store store = open();
+    for (const auto& [key, value] : entries)
+        store->setKeyValue(key, td::Variant(value));
+    ASSERT_TRUE(store->save());
+    const std::string file = test::readFile(fileOf());
+    EXPECT_NE(file.find("<key> </key>"), std::string::npos);
+    EXPECT_NE(file.find("<string>\t</string>"), std::string::npos);
+
+    test::Store reread = open();
+    EXPECT_EQ(reread->getNoOfKeys(), std::size(entries));
+    for (const auto& [key, value] : entries)
+        EXPECT_EQ(std::string(reread->getKeyValue(key, td::Variant("missing")).strVal().c_str()), value)
+            << "key '" << key << "'";
+}
+
 // A type the file has no element for is left out whole: a key written
 // without its value would take the next key as its value.
 TEST_F(PlistFileTest, ValuesWithoutAnElementAreLeftOut)
