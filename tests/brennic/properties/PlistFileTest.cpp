@@ -88,6 +88,7 @@ TEST_F(PlistFileTest, WrittenFilesReadBackToTheSameEntries)
         {"real8", td::Variant(0.123456789)},
         {"text", td::Variant("a<b & \"c\" 'd' > e")},
         {"date", td::Variant(td::Date(2023, 12, 31))},
+        {"zeroDate", td::Variant(td::Date())},
         {"time", td::Variant(td::Time(23, 59, 58, 9999))},
         {"dec0", td::Variant(td::Decimal0(12))},
         {"sdec0", td::Variant(td::SmallDecimal0(-7))},
@@ -117,7 +118,8 @@ TEST_F(PlistFileTest, WrittenFilesReadBackToTheSameEntries)
                              "text:a<b & \"c\" 'd' > e\n"
                              "time:23:59:58.9999\n"
                              "uint4:-294967296\n"
-                             "word:60000\n");
+                             "word:60000\n"
+                             "zeroDate:0000-00-00\n");
 }
 
 // Keys and strings made of white space alone come back as they were and
