@@ -127,10 +127,12 @@ private:
     bool isBelowLimit(T magnitude) const;
 
     // Copies text to out, with the thousands separator between groups of
-    // three integer digits when group is set and there are four or more;
+    // three integer digits when group is set and there are four or more.
+    // The digits are counted within the number's first numberLength
+    // characters, so a suffix that begins with a digit is no part of them.
     // out holds at most limit - 1 characters and a NUL. The length, or -1
     // when the text was cut.
-    int copyGrouped(char* out, const char* text, bool group, int limit) const;
+    int copyGrouped(char* out, const char* text, int numberLength, bool group, int limit) const;
 
     td::PascalString<1> _name;
     int _printLimit;
