@@ -140,8 +140,9 @@ template <typename T>
 int Regionals::formatFloat(char* out, char* tmp, T value, int nDec, int bufLen, bool group, td::FormatFloat format,
                            const char* suffix)
 {
-    MU_ASSERT_MSG(bufLen >= nDec + 1, "BUFFLEN >= nDec + 1");
-    const int n = convertFloat(tmp, value, nDec, bufLen, format, suffix);
+    // A buffer that cannot hold the decimals (a small regional buffer
+    // leaves a real little room) fails as a text that does not fit.
+    const int n = bufLen > nDec ? convertFloat(tmp, value, nDec, bufLen, format, suffix) : -1;
     if (n < 0)
         return bufLen > 0 ? fail(out) : -1;
 

@@ -103,8 +103,9 @@ public:
     // of the point. A magnitude above 1e15 (1e7 for float) prints as stars
     // ("*" or "*." and nDec stars), one below 1e-15 (1e-7) as 0. tmp is the
     // scratch of bufLen bytes; out lies apart from it or 32 bytes or more
-    // before it, as in the buffer. bufLen must exceed nDec. T = float or
-    // double.
+    // before it, as in the buffer. A bufLen that does not exceed nDec
+    // cannot hold the decimals: -1, as for any text that does not fit.
+    // T = float or double.
     template <typename T>
     int formatFloat(char* out, char* tmp, T value, int nDec, int bufLen, bool group, td::FormatFloat format,
                     const char* suffix);

@@ -188,7 +188,32 @@ TEST_F(NumberFormatTest, TextsThatDoNotFit)
     EXPECT_STREQ(out, "");
     EXPECT_EQ(english->formatFloat(out, tmp, 2e15, 3, 7, false, Fmt::Fixed, nullptr), 5);
     EXPECT_STREQ(out, "*.***");
-    EXPECT_DEATH(english->formatFloat(out, tmp, 1.0, 7, 7, false, Fmt::Fixed, nullptr), "BUFFLEN >= nDec \\+ 1");
+    // A buffer no longer than the decimals cannot hold them.
+    EXPECT_EQ(english->formatFloat(out, tmp, 1.0, 7, 7, false, Fmt::Fixed, nullptr), -1);
+    EXPECT_STREQ(out, "");
+}
+
+// A regional buffer is accepted from 61 bytes on, but a real gets only
+// buffLen - 65 bytes of it: a real that does not fit, even one with more
+// decimals than that, gives -1 as an integer does.
+TEST(FormatVariantTest, SmallBuffersFailWithoutStopping)
+{
+    for (const int buffLen : {61, 65, 66, 71})
+    {
+        SCOPED_TRACE(buffLen);
+        mu::Regionals regionals("en-US", buffLen, '.', ',', nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, '.',
+                                "dmy");
+        // A print keeps one byte back: a text of k characters needs k + 2.
+        const int room = buffLen - 65;
+        for (const td::Variant& value : {td::Variant(1.5), td::Variant(1.5f)})
+        {
+            EXPECT_EQ(mu::formatVariant(&regionals, value, 0, false, Fmt::Fixed, nullptr), room >= 2 ? 1 : -1);
+            EXPECT_STREQ(regionals.getText(), room >= 2 ? "2" : "");
+        }
+        EXPECT_EQ(mu::formatVariant(&regionals, td::Variant(2.25), 2, true, Fmt::Fixed, nullptr), room >= 6 ? 4 : -1);
+        EXPECT_EQ(mu::formatVariant(&regionals, td::Variant(12345LL), 0, true, Fmt::Fixed, nullptr), -1);
+        EXPECT_EQ(mu::formatVariant(&regionals, td::Variant(td::Decimal2(5)), 2, true, Fmt::Fixed, nullptr), 4);
+    }
 }
 
 TEST(FormatVariantTest, NothingWithoutRegionalsOrAType)
