@@ -109,18 +109,19 @@ bool isValidTime(const td::Time& t)
 
 void checkDatesAndTimes(const char* text)
 {
+    // The zero date (from an empty text or its own text) is the one date
+    // outside the calendar; it too comes back from its text.
     const bool empty = *text == 0;
     const td::Date date = td::Date::fromString(text);
-    FUZZ_CHECK(empty ? date == td::Date() : isValidDate(date));
-    if (!empty)
-        FUZZ_CHECK(td::Date::fromString(date.toString().c_str()) == date);
+    FUZZ_CHECK(empty ? date == td::Date() : date == td::Date() || isValidDate(date));
+    FUZZ_CHECK(td::Date::fromString(date.toString().c_str()) == date);
     const td::Time time = td::Time::fromString(text);
     FUZZ_CHECK(isValidTime(time));
     FUZZ_CHECK(td::Time::fromString(time.toString().c_str()) == time);
     const td::DateTime both = td::DateTime::fromString(text);
-    FUZZ_CHECK(empty ? both == td::DateTime() : isValidDate(both.getDate()) && isValidTime(both.getTime()));
-    if (!empty)
-        FUZZ_CHECK(td::DateTime::fromString(both.toString().c_str()) == both);
+    FUZZ_CHECK(empty ? both == td::DateTime()
+                     : (both.getDate() == td::Date() || isValidDate(both.getDate())) && isValidTime(both.getTime()));
+    FUZZ_CHECK(td::DateTime::fromString(both.toString().c_str()) == both);
 }
 
 // A colour found by name carries that name, in any case.

@@ -92,9 +92,9 @@ ColorID toColorID(const char* name, int length, ColorID defaultValue)
 {
     if (!name)
         return defaultValue;
-    // A length past the text's end stops at its NUL, so the second half of
-    // the key never reads beyond the text.
-    const size_t n = length < 0 ? std::strlen(name) : strnlen(name, static_cast<size_t>(length));
+    // A length below 1 means the whole text; one past the text's end stops
+    // at its NUL, so the second half of the key never reads beyond the text.
+    const size_t n = length < 1 ? std::strlen(name) : strnlen(name, static_cast<size_t>(length));
     if (n == 0)
         return defaultValue;
     // The first conversion fills the table; the once flag keeps threads that

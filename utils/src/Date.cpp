@@ -44,6 +44,10 @@ Date Date::fromString(const char* text)
         return Date();
     int fields[3] = {1, 1, 1};
     priv::readFields(text, fields, 3, "--");
+    // The zero date's own text ("0000-00-00") reads back as the zero date;
+    // a field left out counts as 1, so all three were read.
+    if (fields[0] == 0 && fields[1] == 0 && fields[2] == 0)
+        return Date();
     return Date(fields[0], fields[1], fields[2]);
 }
 

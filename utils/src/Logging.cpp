@@ -34,3 +34,6 @@ ILogger* getLogger()
     return pApp ? pApp->getLogger() : nullptr;
 }
 } // namespace mu
+
+Logger::Logger() = default;
+Logger::~Logger() = default;

@@ -41,6 +41,8 @@ int fail(char* out)
     out[0] = 0;
     return -1;
 }
+
+int lengthOf(const char* suffix) { return suffix ? static_cast<int>(std::strlen(suffix)) : 0; }
 } // namespace
 
 template <typename T>
@@ -55,11 +57,11 @@ bool Regionals::isBelowLimit(T magnitude) const
     return magnitude < static_cast<T>(std::is_same_v<T, float> ? _minFloat : _minDouble);
 }
 
-int Regionals::copyGrouped(char* out, const char* text, bool group, int limit) const
+int Regionals::copyGrouped(char* out, const char* text, int numberLength, bool group, int limit) const
 {
     const int sign = text[0] == '-' ? 1 : 0;
     int digits = 0;
-    while (text[sign + digits] >= '0' && text[sign + digits] <= '9')
+    while (sign + digits < numberLength && text[sign + digits] >= '0' && text[sign + digits] <= '9')
         ++digits;
     const bool separate = group && digits >= 4;
     const int firstGroup = digits % 3 == 0 ? 3 : digits % 3;
@@ -104,7 +106,7 @@ int Regionals::format(const td::Decimal<td::LINT8, N>& value, bool group, const 
                         magnitude / scale, _decimalSeparator, N, magnitude % scale, tail);
     if (direct)
         return n;
-    return n < 0 ? fail(_buffer) : copyGrouped(_buffer, target, true, _copyLimit);
+    return n < 0 ? fail(_buffer) : copyGrouped(_buffer, target, n - lengthOf(suffix), true, _copyLimit);
 }
 
 template <typename T>
@@ -138,18 +140,19 @@ template <typename T>
 int Regionals::formatFloat(char* out, char* tmp, T value, int nDec, int bufLen, bool group, td::FormatFloat format,
                            const char* suffix)
 {
-    MU_ASSERT_MSG(bufLen >= nDec + 1, "BUFFLEN >= nDec + 1");
-    const int n = convertFloat(tmp, value, nDec, bufLen, format, suffix);
+    // A buffer that cannot hold the decimals (a small regional buffer
+    // leaves a real little room) fails as a text that does not fit.
+    const int n = bufLen > nDec ? convertFloat(tmp, value, nDec, bufLen, format, suffix) : -1;
     if (n < 0)
         return bufLen > 0 ? fail(out) : -1;
 
     // The conversion's point becomes the locale's; the suffix (which the
     // stars go without) is left alone.
     const bool stars = isAboveLimit(std::fabs(value));
-    const int numberLength = stars ? n : n - static_cast<int>(suffix ? std::strlen(suffix) : 0);
+    const int numberLength = stars ? n : n - lengthOf(suffix);
     if (char* point = static_cast<char*>(std::memchr(tmp, '.', static_cast<size_t>(numberLength))))
         *point = _decimalSeparator;
-    return copyGrouped(out, tmp, group && format == td::FormatFloat::Fixed, bufLen);
+    return copyGrouped(out, tmp, numberLength, group && format == td::FormatFloat::Fixed, bufLen);
 }
 
 template <typename T>
@@ -160,7 +163,7 @@ int Regionals::formatInt(char* out, char* tmp, T value, const char* format, int 
     const int n = printWithSuffix(tmp, bufLen - 1, format, value, suffix);
     if (n < 0)
         return bufLen > 0 ? fail(out) : -1;
-    return copyGrouped(out, tmp, true, bufLen);
+    return copyGrouped(out, tmp, n - lengthOf(suffix), true, bufLen);
 }
 
 template int Regionals::format<0>(const td::Decimal<td::LINT8, 0>&, bool, const char*);

@@ -18,3 +18,12 @@ void logError(const char* title, const char* message, unsigned level);
 ILogger* getLoggerC();
 ILogger* getLogger();
 } // namespace mu
+
+// Part of the library's interface for programs that make one; it holds
+// nothing, and making or destroying it does nothing.
+class Logger
+{
+public:
+    Logger();
+    ~Logger();
+};

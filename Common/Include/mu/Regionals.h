@@ -103,8 +103,9 @@ public:
     // of the point. A magnitude above 1e15 (1e7 for float) prints as stars
     // ("*" or "*." and nDec stars), one below 1e-15 (1e-7) as 0. tmp is the
     // scratch of bufLen bytes; out lies apart from it or 32 bytes or more
-    // before it, as in the buffer. bufLen must exceed nDec. T = float or
-    // double.
+    // before it, as in the buffer. A bufLen that does not exceed nDec
+    // cannot hold the decimals: -1, as for any text that does not fit.
+    // T = float or double.
     template <typename T>
     int formatFloat(char* out, char* tmp, T value, int nDec, int bufLen, bool group, td::FormatFloat format,
                     const char* suffix);
@@ -127,10 +128,12 @@ private:
     bool isBelowLimit(T magnitude) const;
 
     // Copies text to out, with the thousands separator between groups of
-    // three integer digits when group is set and there are four or more;
+    // three integer digits when group is set and there are four or more.
+    // The digits are counted within the number's first numberLength
+    // characters, so a suffix that begins with a digit is no part of them.
     // out holds at most limit - 1 characters and a NUL. The length, or -1
     // when the text was cut.
-    int copyGrouped(char* out, const char* text, bool group, int limit) const;
+    int copyGrouped(char* out, const char* text, int numberLength, bool group, int limit) const;
 
     td::PascalString<1> _name;
     int _printLimit;

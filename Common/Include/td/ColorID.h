@@ -91,7 +91,7 @@ enum class ColorScheme : unsigned char
 const char* toString(ColorID color);
 
 // The colour whose name matches the first length characters of name
-// (length < 0: the whole text), ignoring case; defaultValue when none does.
+// (length < 1: the whole text), ignoring case; defaultValue when none does.
 ColorID toColorID(const char* name, int length, ColorID defaultValue);
 
 // The system colours that paint backgrounds.

@@ -37,7 +37,8 @@ public:
     Date(int year, int month, int day);
 
     // Reads year-month-day; a missing field counts as 1. Null or empty text
-    // gives the zero date, text that does not parse the clamped 0001-01-01.
+    // and the zero date's text 0000-00-00 give the zero date, text that does
+    // not parse the clamped 0001-01-01.
     static Date fromString(const char* text);
 
     static bool isLeapYear(int year);

@@ -160,6 +160,11 @@ public:
             delete std::exchange(_pFirstChunk, _pFirstChunk->pNext);
     }
 
+    // Keeps text made only of white space (where a value may be white
+    // space); such text never replaces other text of the same element.
+    // Off by default: white space alone is then no text.
+    void setKeepWhiteSpaceText(bool keep) { _keepWhiteSpaceText = keep; }
+
     // The root element, null until a parse has opened one.
     const Node* getRootNode() const { return _document.pFirstChild; }
     node_iterator getRoot() const { return node_iterator(this, getRootNode()); }
@@ -213,6 +218,8 @@ private:
 
     void onEndElement() { _openNodes.pop(); }
 
+    bool keepsWhiteSpaceText() const { return _keepWhiteSpaceText; }
+
     void onAttribute(const NameEntry* pName, const char* value, size_t length)
     {
         Node& node = *_openNodes.top();
@@ -221,11 +228,14 @@ private:
         *newAttrib(node) = Attrib {pName, length > 0 ? this->alloc(value, unsigned(length)) : &s_emptyValue};
     }
 
-    // In mixed content the last piece wins; white space alone is no text.
+    // In mixed content the last piece wins; white space alone is no text
+    // unless it is kept, and then only where there is no other.
     void onText(const char* text, size_t length)
     {
-        if (!isWhiteSpaceOnly(text, length))
-            _openNodes.top()->pText = this->alloc(text, unsigned(length));
+        Node& node = *_openNodes.top();
+        if (length == 0 || (isWhiteSpaceOnly(text, length) && (!_keepWhiteSpaceText || node.pText)))
+            return;
+        node.pText = this->alloc(text, unsigned(length));
     }
 
     void onCData(const char* text, size_t length) { onText(text, length); }
@@ -264,5 +274,6 @@ private:
     Node _document {}; // the parent of the root element
     cnt::Stack<Node*, 16> _openNodes;
     td::String _docType;
+    bool _keepWhiteSpaceText = false;
 };
 } // namespace xml

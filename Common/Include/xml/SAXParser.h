@@ -4,7 +4,8 @@
 // and end of element. HANDLER derives from this class (the DOM parser) and
 // receives the events as onStartDocument(), onStartElement(pName),
 // onAttribute(pName, value, length), onText(text, length), onCData(text,
-// length), onDocType(text, length) and onEndElement().
+// length), onDocType(text, length) and onEndElement(). White space alone
+// before a tag reaches onText only when keepsWhiteSpaceText() says so.
 //
 // Element and attribute names are interned: one entry per distinct name, so
 // names are compared by entry. A parse succeeds when the input ends after
@@ -298,6 +299,8 @@ private:
                 handler().onText(this->tokenText(), this->tokenLength());
                 continue;
             }
+            if (handler().keepsWhiteSpaceText() && this->tokenLength() > 0)
+                handler().onText(this->tokenText(), this->tokenLength());
             this->step();
             switch (this->getNextToken())
             {

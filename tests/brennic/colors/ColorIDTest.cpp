@@ -77,7 +77,6 @@ TEST(ColorID, UnknownNamesGiveTheDefault)
     for (const char* name : {"nAColor", "", "lightGoldenRod", "re", "redd", "darkRedX"})
         EXPECT_EQ(td::toColorID(name, -1, td::ColorID::teal), td::ColorID::teal) << name;
     EXPECT_EQ(td::toColorID(nullptr, -1, td::ColorID::teal), td::ColorID::teal);
-    EXPECT_EQ(td::toColorID("red", 0, td::ColorID::teal), td::ColorID::teal);
 }
 
 // The packed key holds seven bits of eighteen characters at most; texts
@@ -104,9 +103,16 @@ TEST(ColorID, LengthLimitsTheName)
     EXPECT_EQ(td::toColorID("mediumSeaGreen, width=2", 14, s_default), td::ColorID::mediumSeaGreen);
     EXPECT_EQ(td::toColorID("lightGoldenRodYellow]", 20, s_default), td::ColorID::lightGoldenRodYellow);
     EXPECT_EQ(td::toColorID("darkRed", 4, s_default), s_default); // "dark"
-    // A length past the end of the text stops at its NUL.
+    // A length past the end of the text stops at its NUL; one below 1 means
+    // the whole text.
     EXPECT_EQ(td::toColorID("red", 12, s_default), td::ColorID::red);
     EXPECT_EQ(td::toColorID("lightGoldenRodYellow", 40, s_default), td::ColorID::lightGoldenRodYellow);
+    for (const int length : {0, -1, -100})
+    {
+        EXPECT_EQ(td::toColorID("red", length, s_default), td::ColorID::red) << length;
+        EXPECT_EQ(td::toColorID("lightGoldenRodYellow", length, s_default), td::ColorID::lightGoldenRodYellow);
+        EXPECT_EQ(td::toColorID("", length, s_default), s_default) << length;
+    }
 }
 
 TEST(ColorID, SystemBackgrounds)

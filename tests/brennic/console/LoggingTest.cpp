@@ -53,4 +53,11 @@ TEST(LoggingTest, NothingHappensWithoutAnApplicationOrItsLogger)
     }
     mu::setLogLevel(0);
 }
+
+// The library's empty Logger is made and destroyed without effect.
+TEST(LoggingTest, TheEmptyLoggerCanBeMadeAndDestroyed)
+{
+    const Logger logger;
+    static_assert(sizeof(Logger) == 1);
+}
 } // namespace

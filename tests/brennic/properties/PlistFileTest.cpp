@@ -88,6 +88,7 @@ TEST_F(PlistFileTest, WrittenFilesReadBackToTheSameEntries)
         {"real8", td::Variant(0.123456789)},
         {"text", td::Variant("a<b & \"c\" 'd' > e")},
         {"date", td::Variant(td::Date(2023, 12, 31))},
+        {"zeroDate", td::Variant(td::Date())},
         {"time", td::Variant(td::Time(23, 59, 58, 9999))},
         {"dec0", td::Variant(td::Decimal0(12))},
         {"sdec0", td::Variant(td::SmallDecimal0(-7))},
@@ -117,7 +118,34 @@ TEST_F(PlistFileTest, WrittenFilesReadBackToTheSameEntries)
                              "text:a<b & \"c\" 'd' > e\n"
                              "time:23:59:58.9999\n"
                              "uint4:-294967296\n"
-                             "word:60000\n");
+                             "word:60000\n"
+                             "zeroDate:0000-00-00\n");
+}
+
+// Keys and strings made of white space alone come back as they were and
+// stay apart from the empty key and the empty string; the file holds them
+// as they stand, as files written before did.
+TEST_F(PlistFileTest, WhiteSpaceKeysAndValuesComeBack)
+{
+    const std::pair<const char*, const char*> entries[] = {
+        {"", "empty key"},     {" ", "blank key"},     {"\t\n", "tab and line feed key"},
+        {"g/ ", "blank leaf"}, {" /x", "blank group"}, {"space", " "},
+        {"tab", "\t"},         {"lf", "\n"},           {"crlf", "\r\n"},
+        {"mixed", " \t\n "},   {"padded", "  a  "},    {"empty", ""},
+    };
+    test::Store store = open();
+    for (const auto& [key, value] : entries)
+        store->setKeyValue(key, td::Variant(value));
+    ASSERT_TRUE(store->save());
+    const std::string file = test::readFile(fileOf());
+    EXPECT_NE(file.find("<key> </key>"), std::string::npos);
+    EXPECT_NE(file.find("<string>\t</string>"), std::string::npos);
+
+    test::Store reread = open();
+    EXPECT_EQ(reread->getNoOfKeys(), std::size(entries));
+    for (const auto& [key, value] : entries)
+        EXPECT_EQ(std::string(reread->getKeyValue(key, td::Variant("missing")).strVal().c_str()), value)
+            << "key '" << key << "'";
 }
 
 // A type the file has no element for is left out whole: a key written

@@ -76,6 +76,7 @@ TEST_F(PropertiesTest, ValuesConvertToTheDefaultsType)
         {"date clamped", td::Variant("0-13-5"), td::Variant(td::Date()), td::Variant(td::Date(1, 12, 5))},
         {"date, year alone", td::Variant("2023"), td::Variant(td::Date()), td::Variant(td::Date(2023, 1, 1))},
         {"date, empty text", td::Variant(""), td::Variant(td::Date(2000, 1, 1)), td::Variant(td::Date())},
+        {"date, zero text", td::Variant("0000-00-00"), td::Variant(td::Date(2000, 1, 1)), td::Variant(td::Date())},
         {"date from int4", td::Variant(5), td::Variant(td::Date(2000, 1, 1)), td::Variant(td::Date(2000, 1, 1))},
         {"time from text", td::Variant("25:61:07"), td::Variant(td::Time()), td::Variant(td::Time(23, 59, 7, 0))},
         {"time with fraction", td::Variant("1:2:3.4"), td::Variant(td::Time()), td::Variant(td::Time(1, 2, 3, 4))},

@@ -75,6 +75,10 @@ TEST_F(NumberFormatTest, Integers)
         {1234LL, 0, true, " kg", "1,234 kg", "1.234 kg"},
         {1234LL, 0, false, " kg", "1234 kg", "1234 kg"},
         {-12LL, 0, true, " kg", "-12 kg", "-12 kg"},
+        // A suffix that begins with a digit is no part of the number.
+        {1234LL, 0, true, "5", "1,2345", "1.2345"},
+        {-123LL, 0, true, "4", "-1234", "-1234"},
+        {static_cast<td::WORD>(1234), 0, true, "56", "1,23456", "1.23456"},
         // Other types count as long long: a boolean is 1, a text its integer.
         {true, 0, true, nullptr, "1", "1"},
         {"12345.9", 0, true, nullptr, "12,345", "12.345"},
@@ -106,6 +110,8 @@ TEST_F(NumberFormatTest, Decimals)
         {td::SmallDecimal4(std::numeric_limits<int>::min()), 4, true, nullptr, "-214,748.3648", "-214.748,3648"},
         {td::Decimal2(123456), 2, true, " EUR", "1,234.56 EUR", "1.234,56 EUR"},
         {td::Decimal2(5), 2, false, " EUR", "0.05 EUR", "0,05 EUR"},
+        {td::Decimal0(1234), 0, true, "5", "1,2345", "1.2345"},
+        {td::Decimal2(123456), 2, true, "7", "1,234.567", "1.234,567"},
     };
     for (const Case& c : cases)
     {
@@ -141,6 +147,8 @@ TEST_F(NumberFormatTest, Reals)
         // The suffix keeps its point; a negative count of decimals is six.
         {1234.5, 1, true, " m.", "1,234.5 m.", "1.234,5 m."},
         {1234.5, -1, true, nullptr, "1,234.500000", "1.234,500000"},
+        {1234.0, 0, true, "5", "1,2345", "1.2345"},
+        {-1234.5, 1, true, "67", "-1,234.567", "-1.234,567"},
         {12345.678, 2, true, nullptr, "1.23e+04", "1,23e+04", Fmt::Exponent},
         {-0.000123, 1, false, " s", "-1.2e-04 s", "-1,2e-04 s", Fmt::Exponent},
         {std::nan(""), 2, true, nullptr, "nan", "nan"},
@@ -180,7 +188,32 @@ TEST_F(NumberFormatTest, TextsThatDoNotFit)
     EXPECT_STREQ(out, "");
     EXPECT_EQ(english->formatFloat(out, tmp, 2e15, 3, 7, false, Fmt::Fixed, nullptr), 5);
     EXPECT_STREQ(out, "*.***");
-    EXPECT_DEATH(english->formatFloat(out, tmp, 1.0, 7, 7, false, Fmt::Fixed, nullptr), "BUFFLEN >= nDec \\+ 1");
+    // A buffer no longer than the decimals cannot hold them.
+    EXPECT_EQ(english->formatFloat(out, tmp, 1.0, 7, 7, false, Fmt::Fixed, nullptr), -1);
+    EXPECT_STREQ(out, "");
+}
+
+// A regional buffer is accepted from 61 bytes on, but a real gets only
+// buffLen - 65 bytes of it: a real that does not fit, even one with more
+// decimals than that, gives -1 as an integer does.
+TEST(FormatVariantTest, SmallBuffersFailWithoutStopping)
+{
+    for (const int buffLen : {61, 65, 66, 71})
+    {
+        SCOPED_TRACE(buffLen);
+        mu::Regionals regionals("en-US", buffLen, '.', ',', nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, '.',
+                                "dmy");
+        // A print keeps one byte back: a text of k characters needs k + 2.
+        const int room = buffLen - 65;
+        for (const td::Variant& value : {td::Variant(1.5), td::Variant(1.5f)})
+        {
+            EXPECT_EQ(mu::formatVariant(&regionals, value, 0, false, Fmt::Fixed, nullptr), room >= 2 ? 1 : -1);
+            EXPECT_STREQ(regionals.getText(), room >= 2 ? "2" : "");
+        }
+        EXPECT_EQ(mu::formatVariant(&regionals, td::Variant(2.25), 2, true, Fmt::Fixed, nullptr), room >= 6 ? 4 : -1);
+        EXPECT_EQ(mu::formatVariant(&regionals, td::Variant(12345LL), 0, true, Fmt::Fixed, nullptr), -1);
+        EXPECT_EQ(mu::formatVariant(&regionals, td::Variant(td::Decimal2(5)), 2, true, Fmt::Fixed, nullptr), 4);
+    }
 }
 
 TEST(FormatVariantTest, NothingWithoutRegionalsOrAType)

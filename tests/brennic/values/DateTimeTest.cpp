@@ -32,10 +32,19 @@ TEST(Date, FromStringClampsEachField)
         EXPECT_STREQ(td::Date::fromString(c.input).toString().c_str(), c.expected) << c.input;
 }
 
-TEST(Date, EmptyTextIsTheZeroDate)
+// The zero date's own text reads back as the zero date; a text with a
+// field left out or not zero is clamped into the calendar.
+TEST(Date, EmptyTextAndTheZeroDatesTextAreTheZeroDate)
 {
     EXPECT_EQ(td::Date::fromString("").getValue(), 0u);
     EXPECT_EQ(td::Date::fromString(nullptr).getValue(), 0u);
+    EXPECT_STREQ(td::Date().toString().c_str(), "0000-00-00");
+    for (const char* text : {"0000-00-00", "0-0-0", " 0-00-000"})
+        EXPECT_EQ(td::Date::fromString(text).getValue(), 0u) << text;
+    EXPECT_EQ(td::Date::fromString("0000-00"), td::Date(1, 1, 1));
+    EXPECT_EQ(td::Date::fromString("0000-00-01"), td::Date(1, 1, 1));
+    const td::DateTime zero;
+    EXPECT_EQ(td::DateTime::fromString(zero.toString().c_str()), zero);
 }
 
 TEST(Date, PacksYearMonthDay)

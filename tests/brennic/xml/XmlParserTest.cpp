@@ -74,6 +74,24 @@ TEST(XmlParserTest, DocumentsBecomeTheSameTreeFromMemoryAndFromFiles)
     }
 }
 
+// Where white space may be a value, it is kept as text, but never in place
+// of other text of the same element.
+TEST(XmlParserTest, WhiteSpaceTextIsKeptWhenAsked)
+{
+    const std::string text = declaration + "<a>\n\t<b> </b><c>\t\r\n</c><d>x<!-- c -->\n</d><e> <f/>y</e>"
+                                           "<g><![CDATA[ ]]></g><h></h></a>";
+    const std::string tree = "a'\n\t'(b' ' c'\t\r\n' d'x' e'y'(f) g' ' h)";
+    test::MemoryParser inMemory;
+    inMemory.setKeepWhiteSpaceText(true);
+    ASSERT_TRUE(inMemory.parseMemory(text.c_str(), nullptr, true));
+    EXPECT_EQ(test::dump(inMemory.getRootNode()), tree);
+    const test::TempFile file(text);
+    test::FileParser fromFile;
+    fromFile.setKeepWhiteSpaceText(true);
+    ASSERT_TRUE(fromFile.parseFile(td::String(file.path().c_str())));
+    EXPECT_EQ(test::dump(fromFile.getRootNode()), tree);
+}
+
 TEST(XmlParserTest, InMemoryTextWithoutHeaderStartsWithTheContent)
 {
     EXPECT_EQ(test::parseInMemory("<a/>", false).tree, "a");

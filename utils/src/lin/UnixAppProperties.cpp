@@ -98,7 +98,9 @@ bool UnixAppProperties::keepUnreadableFile(const fs::path& file)
 
 bool UnixAppProperties::loadFromPlist(const fs::path& file)
 {
+    // A key or a string may be white space alone.
     Document document;
+    document.setKeepWhiteSpaceText(true);
     if (!document.parseFile(file))
         return false;
     const Node* pRoot = document.getRootNode();
