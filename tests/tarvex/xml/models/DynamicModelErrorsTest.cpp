@@ -35,6 +35,8 @@ TEST(XmlDynamicModelErrors, DifferentialEquations)
          "(0,ODEqs):Eq#: 0"},
         {"neither form", xy(eq("y' = 1") + eq("x = 2*y")),
          "(0,ODEqs):Missing ' or 'int' in ODE equation:x = 2*y\n(0,ODEqs):Eq#: 1"},
+        {"empty integral", xy(eq("x = 2*int()") + eq("y' = 1")),
+         "(0,ODEqs):Empty integration function in ODE equation:x = 2*int()\n(0,ODEqs):Eq#: 0"},
         {"two integrals", xy(eq("x = int(1) + int(2)") + eq("y' = 1")),
          "(0,ODEqs):More than one 'int' specified in ODE equation:x = int(1) + int(2)\n(0,ODEqs):Eq#: 0"},
         {"int not a factor", xy(eq("x = exp(int(1))") + eq("y' = 1")),
