@@ -65,7 +65,7 @@ public:
     TokenList& getTokenList() { return _tokenList; }
     // The word the last text failed on because it names nothing; empty when
     // it failed otherwise or not at all.
-    const std::string& unknownWord() const { return _unknownWord; }
+    const std::string& getUnknownWord() const { return _unknownWord; }
     // The source column of each entry of the token list, in its order (0
     // where none is known): the tree builder names them in its messages.
     const std::vector<std::uint16_t>& getTokenColumns() const { return _tokenColumns; }

@@ -70,7 +70,7 @@ bool XmlModelReader::parseEquation(const char* text, ExpressionTree& tree)
     if (parse(_text.c_str()) != int(Token::Type::END_OF_LINE))
     {
         // A branch names a word that names nothing in its own words.
-        if (_reportUnknownWords || unknownWord().empty())
+        if (_reportUnknownWords || getUnknownWord().empty())
             fail("Syntax error in equation: @", text);
         return false;
     }
@@ -229,8 +229,8 @@ ExpressionTree* XmlModelReader::parseBranchEquation(const TNode& branch, bool is
         if (parsed)
             return pTree;
         // An undeclared name is the branch's whole fault.
-        if (!unknownWord().empty())
-            fail("Unknown variable or parameter=@", unknownWord().c_str());
+        if (!getUnknownWord().empty())
+            fail("Unknown variable or parameter=@", getUnknownWord().c_str());
         else
             fail(isThen ? "Syntax error in Then statement:@" : "Syntax error in Else statement:@", *pFx);
         return nullptr;
