@@ -191,9 +191,11 @@ long BaseModel<T, X>::getParameterIndex(const td::String& name) const
 {
     if (name.length() == 0)
         return -1;
-    // A variable's name gives a negative position, an unknown name too.
+    // A variable's name gives a negative position, an unknown name too; the
+    // solver's own values (solState#) follow the parameters and are none:
+    // the value getters and setters refuse their positions.
     const long index = _pSolver->getParamIndex(name.c_str());
-    return index >= 0 ? index : -1;
+    return index >= 0 && index < long(getNumberOfParameters()) ? index : -1;
 }
 
 template <typename T, typename X>

@@ -64,10 +64,7 @@ td::String ConsoleLog::translated(const char* key, const char* first, std::va_li
 {
     const char* sentence = _translate ? nullptr : msg::englishSentence(key);
     if (!sentence)
-    {
-        const td::String text = sc::translate(_translate, key);
-        return sc::fillPlaceholders(text.c_str(), first, further);
-    }
-    const td::String filled = sc::fillPlaceholders(sentence, first, further);
+        return sc::translateAndFill(_translate, key, first, further);
+    const td::String filled = sc::fillPlaceholders(sentence, first, further, true);
     return td::String((std::string(filled.c_str()) + " [" + key + "]").c_str());
 }

@@ -288,6 +288,7 @@ constexpr Entry s_logged[] = {
     {"@SC.ODEExpected=Token", "'=' is expected after x'"},
     {"@SC.ODEExpectedVariable", "a differential equation must begin with a variable"},
     {"@SC.ODEHasMultInts", "a differential equation holds one int at most"},
+    {"@SC.ODEEmptyInt", "int has no argument"},
     {"@SC.ODEIntWithSS", "int may only be multiplied or divided by what does not change with time"},
     {"@SC.ODEIntWrongOperators", "int may only be multiplied or divided by what does not change with time"},
     {"@SC.ODEMissInt", "a differential equation written x = ... must hold int"},
@@ -375,7 +376,6 @@ constexpr Entry s_pending[] = {
     {"@SC.0Expansion", "this differential equation cannot be rewritten for the integration method"},
     {"@SC.NoDerivNoInt", "a differential equation written x = ... must hold int"},
     {"@SC.DerivAndIntAvailable", "a differential equation written x' = ... cannot hold int"},
-    {"@SC.ODEEmptyInt", "int has no argument"},
     // Transfer functions
     {"@SC.TFOutIsParam", "the output of the transfer function is a parameter; it must be a variable"},
     {"@SC.TFOut!Variable", "the output of the transfer function must be a variable"},

@@ -30,6 +30,7 @@ td::String makeOptionalString(const std::optional<std::string>& text)
     return text ? makeString(*text) : td::String();
 }
 
+// Every byte, as the string holds them: c_str and str agree on a NUL.
 py::str toStr(const td::String& s) { return py::str(s.c_str(), s.length()); }
 
 // The glyph count is only meaningful for well-formed UTF-8, which a name read
@@ -62,7 +63,7 @@ void bindString(py::module_& m)
     py::class_<td::String>(m, "String", "Wrapper arround Zorbel td::String")
         .def(py::init<>())
         .def(py::init(&makeOptionalString))
-        .def("c_str", &td::String::c_str, "Returns a pointer to the underlying C-string.")
+        .def("c_str", &toStr, "Returns a pointer to the underlying C-string.")
         .def("length", &td::String::length, "Returns length of the string in bytes")
         .def("glyphLength", &glyphLength, "Returns length of the string in number of glyphs")
         .def("__str__", &toStr)

@@ -48,7 +48,9 @@ def test_names_indices_and_counts(circle):
     assert names(circle.getVariableNames()) == ["x", "y"]
     assert names(circle.getParameterNames()) == ["r", "k"]
     assert [circle.getVariableIndex(n) for n in ("x", "y", "r", "", "nothing")] == [0, 1, -1, -1, -1]
-    assert [circle.getParameterIndex(n) for n in ("r", "k", "x", "")] == [0, 1, -1, -1]
+    # The solver's own values (solState#) are no parameters: no index that
+    # getParameterValues would refuse.
+    assert [circle.getParameterIndex(n) for n in ("r", "k", "x", "", "solState#")] == [0, 1, -1, -1, -1]
     assert circle.getParameterIndex(Quenda.String("k")) == 1
 
 

@@ -22,7 +22,7 @@ def test_lengths_in_bytes_and_in_glyphs():
 
 def test_text_keeps_an_embedded_nul():
     s = String("ab\0cd")
-    assert (str(s), repr(s), s.length()) == ("ab\0cd", "ab\0cd", 5)
+    assert (str(s), repr(s), s.c_str(), s.length()) == ("ab\0cd", "ab\0cd", "ab\0cd", 5)
 
 
 @pytest.mark.parametrize("raw", [b"\xff", b"a\xc3", b"\xe2\x82", b"\x80", b"\xc0\xaf"])
@@ -31,7 +31,7 @@ def test_bytes_that_are_not_utf8(raw):
     assert s.length() == len(raw)
     with pytest.raises(ValueError):
         s.glyphLength()
-    for form in (str, repr):
+    for form in (str, repr, String.c_str):
         with pytest.raises(UnicodeDecodeError):
             form(s)
 

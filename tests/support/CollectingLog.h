@@ -59,7 +59,7 @@ public:
         std::va_list further;
         va_start(further, strName);
         if (_fn)
-            add(LE {sc::fillPlaceholders(_fn(key).c_str(), strName, further), line, col}, type);
+            add(LE {sc::translateAndFill(_fn, key, strName, further), line, col}, type);
         else
         {
             // Without a translation the key stays whole and its texts are

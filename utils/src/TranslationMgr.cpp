@@ -36,12 +36,14 @@ void readItem(_DPTR& table, const ItemIterator& item)
     const td::StringExt* pTr = item.getAttribValueStrPtr("tr");
     if (!pId || !pTr)
         return;
-    _DPTR::Entry& entry = table.items[fnv1a(pId->c_str(), pId->length())];
+    // A later item replaces the whole entry: what it leaves out is empty.
+    _DPTR::Entry entry;
     entry.translation = td::String(*pTr);
     if (const td::StringExt* pLabel = item.getAttribValueStrPtr("lbl"))
         entry.label = td::String(*pLabel);
     if (const td::StringExt* pToolTip = item.getAttribValueStrPtr("toolTip"))
         entry.toolTip = td::String(*pToolTip);
+    table.items[fnv1a(pId->c_str(), pId->length())] = entry;
 }
 } // namespace
 

@@ -59,9 +59,15 @@ td::String translate(ILog::TranslationFn fn, const char* key);
 void addKey(ILog& log, ILog::TranslationFn fn, const char* key, std::uint32_t line, std::uint32_t column,
             ILog::Type type, const char* name = nullptr, bool nameInBrackets = false);
 
+// The text of key through fn with its placeholders filled (fillPlaceholders).
+// A key that is its own text, without a function or with one that does not
+// know it, keeps its words: keys such as "@ML.UnknownLbl" are never rewritten.
+td::String translateAndFill(ILog::TranslationFn fn, const char* key, const char* first, std::va_list further);
+
 // text with each "@" placeholder replaced by the next argument: first, then
 // the const char* arguments of further up to a null pointer. Once the
-// arguments run out the remaining "@" stay in the text. An "@" directly
-// before a letter is no placeholder: keys and names are never rewritten.
-td::String fillPlaceholders(const char* text, const char* first, std::va_list further);
+// arguments run out the remaining "@" stay in the text. With keepWords an "@"
+// directly before a letter is part of a word (a key, "@main" in the engine's
+// own sentences), not a placeholder.
+td::String fillPlaceholders(const char* text, const char* first, std::va_list further, bool keepWords = false);
 } // namespace sc

@@ -6,9 +6,7 @@ namespace sc
 {
 namespace
 {
-// An "@" before a letter begins a word of its own (a key such as
-// "@ET.UnexpTokenID", a name such as "@main"), not a placeholder.
-bool beginsWord(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 } // namespace
 
 td::String translate(ILog::TranslationFn fn, const char* key)
@@ -42,7 +40,14 @@ void addKey(ILog& log, ILog::TranslationFn fn, const char* key, std::uint32_t li
     log.add(entry, type);
 }
 
-td::String fillPlaceholders(const char* text, const char* first, std::va_list further)
+td::String translateAndFill(ILog::TranslationFn fn, const char* key, const char* first, std::va_list further)
+{
+    const td::String text = translate(fn, key);
+    const bool isKey = key && std::strcmp(text.c_str(), key) == 0;
+    return fillPlaceholders(text.c_str(), first, further, isKey);
+}
+
+td::String fillPlaceholders(const char* text, const char* first, std::va_list further, bool keepWords)
 {
     if (!text)
         return td::String();
@@ -53,7 +58,7 @@ td::String fillPlaceholders(const char* text, const char* first, std::va_list fu
     bool exhausted = false;
     for (const char* p = text; *p; ++p)
     {
-        if (*p == '@' && !exhausted && !beginsWord(p[1]))
+        if (*p == '@' && !exhausted && !(keepWords && isLetter(p[1])))
         {
             const char* arg = firstTaken ? va_arg(further, const char*) : first;
             firstTaken = true;

@@ -117,6 +117,10 @@ TEST_F(TranslationTest, LabelsAndToolTips)
     EXPECT_STREQ(toolTip.c_str(), "Opens a file");
     EXPECT_STREQ(mu::trsDP(key, "plain", label, toolTip).c_str(), "Plain");
     EXPECT_TRUE(label.isEmpty() && toolTip.isEmpty());
+    // A later item of the same identifier replaces the whole entry.
+    label = toolTip = "x";
+    EXPECT_STREQ(mu::trsDP(key, "redo", label, toolTip).c_str(), "Again");
+    EXPECT_TRUE(label.isEmpty() && toolTip.isEmpty());
 
     label = toolTip = "x";
     const td::String id("unknown");

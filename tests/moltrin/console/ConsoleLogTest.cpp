@@ -89,6 +89,9 @@ TEST(ConsoleLog, EnglishByDefault)
         log.translateAndAdd("@ET.FnNeeds_)", 6, 1, Type::Error, "smin", nullptr);
         // A key without a sentence is its own text.
         log.translateAndAdd("@SC.Key", 4, 2, Type::Warning);
+        log.translateAndAdd("@SC.Key", 4, 2, Type::Warning, "x", nullptr);
+        // "@main" in a sentence is a word, not a placeholder.
+        log.translateAndAdd("@SC.NoParentSolver", 3, 1, Type::Error, "x", nullptr);
         log.addWoTranslation(td::String("as is"), Type::Info);
         log.translateAndAdd("@ and @", 0, 0, Type::Error, "first", "second", nullptr);
         // The list of texts ends at the null pointer: a "@" past it stays.
@@ -106,6 +109,9 @@ TEST(ConsoleLog, EnglishByDefault)
                   "Warning! line 1, column 20: eps is negative; 1e-6 is used instead [@ML.NegativeEpsUseDefault]",
                   "Error! line 6, column 1: the parenthesis opened here is not closed [@ET.FnNeeds_)]",
                   "Warning! line 4, column 2: @SC.Key",
+                  "Warning! line 4, column 2: @SC.Key",
+                  "Error! line 3, column 1: @main refers to the main model, and this is the main model "
+                  "[@SC.NoParentSolver]",
                   "as is",
                   "Error! first and second",
                   "Error! only and @",
@@ -119,6 +125,8 @@ TEST(ConsoleLog, TheHostsTranslationWins)
         log.setTranslationFn(tagged);
         log.translateAndAdd("MS.UndefindeModelType", Type::Error);
         log.translateAndAdd("@ here", 2, 5, Type::Error, "name", nullptr);
+        // Every "@" of the host's text is filled, also one before a letter.
+        log.translateAndAdd("bad @value", 1, 3, Type::Error, "x", nullptr);
         log.addWoTranslation(td::String("untranslated"), Type::Warning);
         // Nothing is counted.
         if (log.getNoOfErrors() != 0)
@@ -130,6 +138,7 @@ TEST(ConsoleLog, TheHostsTranslationWins)
     EXPECT_EQ(lines, (Lines {
                          "Error! T:MS.UndefindeModelType",
                          "Error! line 2, column 5: T:name here",
+                         "Error! line 1, column 3: T:bad xvalue",
                          "Warning! untranslated",
                          "Error! no solution within the iteration limit (maxIter) [@SC.MaxIterLimit]",
                      }));

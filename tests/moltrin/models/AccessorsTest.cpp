@@ -35,7 +35,16 @@ TEST_F(Accessors, IndicesByName)
         long parameter;
     };
     const Case cases[] = {
-        {"x", 0, -1}, {"y", 1, -1}, {"r", -1, 0}, {"k", -1, 1}, {"w", -1, -1}, {"", -1, -1},
+        {"x", 0, -1},
+        {"y", 1, -1},
+        {"r", -1, 0},
+        {"k", -1, 1},
+        {"w", -1, -1},
+        {"", -1, -1},
+        // the solver's own values follow the parameters and are none
+        {"repeat#", -1, -1},
+        {"solState#", -1, -1},
+        {"endT#", -1, -1},
     };
     for (const Case& c : cases)
     {

@@ -14,6 +14,7 @@ td::String translations(const char* key)
         {"@ET.Two", "Cannot differentiate @ with respect to @!"},
         {"@ET.Three", "@ and @ and @"},
         {"@ML.Plain", "Unknown label"},
+        {"@ET.Word", "bad @value"},
     };
     auto it = table.find(key);
     return td::String(it == table.end() ? key : it->second);
@@ -56,18 +57,21 @@ TEST(Log, PlaceholdersWithoutArgumentsStay)
     }
 }
 
-TEST(Log, KeysAndNamesAreNoPlaceholders)
+TEST(Log, KeysStayWholeAndTranslationsAreFilled)
 {
-    // An "@" before a letter begins a key or a name: only a bare "@" is filled.
+    // Every "@" of a translation is a placeholder, also one before a letter;
+    // a key that is its own text is never rewritten.
     test::CollectingLog log;
-    log.translateAndAdd("@ET.UnexpTokenID", 2, 5, Type::Error, "21", nullptr);
     log.setTranslationFn(translations);
+    log.translateAndAdd("@ET.Word", 1, 1, Type::Error, "x", nullptr);
+    log.translateAndAdd("@ET.UnexpTokenID", 2, 5, Type::Error, "21", nullptr);
     log.translateAndAdd("@ET.Two", 1, 1, Type::Error, "@main.x", "y", nullptr);
     log.translateAndAdd("@ET.Three", 1, 1, Type::Error, "@", "@x", "@ and @", nullptr);
-    ASSERT_EQ(log.entries.size(), 3u);
-    EXPECT_EQ(log.entries[0].text, "@ET.UnexpTokenID");
-    EXPECT_EQ(log.entries[1].text, "Cannot differentiate @main.x with respect to y!");
-    EXPECT_EQ(log.entries[2].text, "@ and @x and @ and @");
+    ASSERT_EQ(log.entries.size(), 4u);
+    EXPECT_EQ(log.entries[0].text, "bad xvalue");
+    EXPECT_EQ(log.entries[1].text, "@ET.UnexpTokenID");
+    EXPECT_EQ(log.entries[2].text, "Cannot differentiate @main.x with respect to y!");
+    EXPECT_EQ(log.entries[3].text, "@ and @x and @ and @");
     EXPECT_STREQ(sc::translate(nullptr, "@ML.UnknownLbl").c_str(), "@ML.UnknownLbl");
 }
 

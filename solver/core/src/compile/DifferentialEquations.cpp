@@ -1,6 +1,7 @@
 // The ODEs lines of a dynamic model: their two forms, x' = f and
 // x = E(int(f)), the integration method of the model line, and the entry
 // of the explicit integrator, which compiles one right-hand side per state.
+#include <expr/Discretisation.h>
 #include <expr/ExpressionPools.h>
 #include <compile/RPNDerivParser.h>
 #include <compile/CompileTarget.h>
@@ -108,13 +109,19 @@ int RPNDerivParser::parseDifferentialEquation(const ModelIterator& it, Expressio
         return -1;
     }
     sc::ExpressionType type;
+    unsigned faultAt = 0;
     if (!lexLine(it, offset, type) || type != sc::ExpressionType::Plain)
         key = "@SC.WrongODEExp";
+    else if (Discretisation::hasEmptyCall(getTokenList(), Token::Type::INT))
+    {
+        key = "@SC.ODEEmptyInt";
+        faultAt = at;
+    }
     else if (!tree.makeExpressionTree(&getTokenList(), type))
         key = "@SC.CannotCrODEExpTree";
     if (key)
     {
-        logAt(key, it);
+        logAt(key, it, faultAt);
         return -1;
     }
     if (!integral)

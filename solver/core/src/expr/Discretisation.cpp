@@ -157,6 +157,22 @@ unsigned Discretisation::countFunctions(const TokenList& tokens, Token::Type fun
     return n;
 }
 
+bool Discretisation::hasEmptyCall(const TokenList& tokens, Token::Type function)
+{
+    // The two tokens before the current one.
+    const Token* pCall = nullptr;
+    const Token* pOpen = nullptr;
+    for (const Token& t : tokens)
+    {
+        if (t.type == T::CLOSE_PARENTHESIS && pOpen && pOpen->type == T::OPEN_PARENTHESIS && pCall &&
+            pCall->isFunctionOf(function))
+            return true;
+        pCall = pOpen;
+        pOpen = &t;
+    }
+    return false;
+}
+
 ExpTreeNode* Discretisation::symbol(int index) const { return _nodes.createNode(T::SYMBOL, index); }
 
 bool Discretisation::isState(const Token& t) const

@@ -53,6 +53,8 @@ public:
     // x = E(int(f)) becomes x' = E(f): the int node is replaced by its argument.
     static ExpTreeNode* removeIntegration(ExpTreeNode* pRoot, const ExpTreeNode* pIntNode);
     static unsigned countFunctions(const TokenList& tokens, Token::Type function);
+    // Whether a call of function has no argument: function().
+    static bool hasEmptyCall(const TokenList& tokens, Token::Type function);
 
     // pRoot is E(int(f)) with pIntNode its int node, or f itself (pIntNode
     // null). The residual x_old + E(h f) - x.

@@ -28,9 +28,10 @@ struct ExpressionPools
     mem::Manager<cnt::StackExt<_fnEntry, 1024>::_tEntry, 1024> fnEntries;
     mem::Manager<ExpressionTree, 4096> trees; // branches of conditional expressions
     std::size_t nodesTaken = 0;               // since the trees were last recycled
-    // Evaluators and the lists of their programs, in runs.
+    // Evaluators and the lists of their programs, in runs. Operands fill
+    // buffers of 65520 bytes: 8190 real values or 4095 complex ones.
     mem::MemoryManager<Evaluator> evaluators {1023};
-    mem::MemoryManager<Value> values {8190};
+    mem::MemoryManager<Value> values {65520 / sizeof(Value)};
     mem::MemoryManager<std::uint32_t> indices {16380};
     mem::MemoryManager<Instruction> instructions {4095};
 

@@ -304,6 +304,7 @@ void RPNParser::translateAndAddLog(const char* key, unsigned line, unsigned colu
 
 int RPNParser::parse(const char* text)
 {
+    _unknownWord.clear();
     if (!text)
         return 0;
     // Brackets up to a line comment, which the lexer ignores too.

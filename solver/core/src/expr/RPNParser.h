@@ -63,6 +63,9 @@ public:
                          sc::ExpressionType& exprType, unsigned upperBound);
 
     TokenList& getTokenList() { return _tokenList; }
+    // The word the last text failed on because it names nothing; empty when
+    // it failed otherwise or not at all.
+    const std::string& getUnknownWord() const { return _unknownWord; }
     // The source column of each entry of the token list, in its order (0
     // where none is known): the tree builder names them in its messages.
     const std::vector<std::uint16_t>& getTokenColumns() const { return _tokenColumns; }
@@ -111,6 +114,8 @@ public:
     unsigned _nEquations = 0;
     bool _paramsFlag = false;
     bool _tfFlag = false;
+    // Off while a caller names a word that names nothing in its own words.
+    bool _reportUnknownWords = true;
 
 protected:
     // The symbol index of model-text variable id (2 id with conjugates kept).
@@ -151,6 +156,7 @@ private:
     sc::StringPool* _pSymbols;
     std::vector<Value>* _pValues;
     std::string _word; // NUL-terminated copy of a text word for lookups
+    std::string _unknownWord;
     int _readPos = 0;
     Token::Type _prevType = Token::Type::LEXER_START;
     int _parenDepth = 0;

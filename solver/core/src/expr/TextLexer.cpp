@@ -207,7 +207,9 @@ bool RPNParser::resolveWord(std::string_view word, Token& token)
     }
     else
     {
-        _pSolverData->appendError("Unknown variable or parameter: @", w);
+        _unknownWord = _word;
+        if (_reportUnknownWords)
+            _pSolverData->appendError("Unknown variable or parameter: @", w);
         return false;
     }
     return true;

@@ -74,6 +74,8 @@ bool XmlModelReader::parseVarsAndParams(const TNode& vars, const TNode& params)
     nameAddedParams(nDeclared);
     for (unsigned r = 0; r < std::size(s_resultNames); ++r)
         _pSolverData->pStringPool->addString(s_resultNames[r], _nVars + _nParams + int(r));
+    if (!checkStatsNames())
+        return false;
 
     s.copyParamsFromParent();
     std::vector<VarAndExpression> deferredVars, deferredParams;

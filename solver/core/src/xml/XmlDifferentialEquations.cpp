@@ -104,6 +104,8 @@ int XmlModelReader::parseDifferentialEquation(const td::StringExt* pFx, Expressi
         message = "Missing ' or 'int' in ODE equation:@";
     else if (nInts > 1)
         message = "More than one 'int' specified in ODE equation:@";
+    else if (Discretisation::hasEmptyCall(getTokenList(), Token::Type::INT))
+        message = "Empty integration function in ODE equation:@";
     else if (!tree.makeExpressionTree(&getTokenList(), sc::ExpressionType::Plain))
         message = "Cannot make expression for eq: @";
     else if (!eq.integral)

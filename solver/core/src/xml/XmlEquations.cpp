@@ -68,7 +68,12 @@ bool XmlModelReader::parseEquation(const char* text, ExpressionTree& tree)
 {
     writeResidual(text, _text);
     if (parse(_text.c_str()) != int(Token::Type::END_OF_LINE))
-        return fail("Syntax error in equation: @", text);
+    {
+        // A branch names a word that names nothing in its own words.
+        if (_reportUnknownWords || getUnknownWord().empty())
+            fail("Syntax error in equation: @", text);
+        return false;
+    }
     if (!tree.makeExpressionTree(&getTokenList(), sc::ExpressionType::Plain))
         return fail("Cannot make expression for: @", text);
     return true;
@@ -218,12 +223,17 @@ ExpressionTree* XmlModelReader::parseBranchEquation(const TNode& branch, bool is
     ExpressionTree* pTree = newTree();
     if (pFx)
     {
-        if (!parseEquation(pFx->c_str(), *pTree))
-        {
+        _reportUnknownWords = false;
+        const bool parsed = parseEquation(pFx->c_str(), *pTree);
+        _reportUnknownWords = true;
+        if (parsed)
+            return pTree;
+        // An undeclared name is the branch's whole fault.
+        if (!getUnknownWord().empty())
+            fail("Unknown variable or parameter=@", getUnknownWord().c_str());
+        else
             fail(isThen ? "Syntax error in Then statement:@" : "Syntax error in Else statement:@", *pFx);
-            return nullptr;
-        }
-        return pTree;
+        return nullptr;
     }
     if (!eq.getAttribValueStrPtr("cond"))
     {

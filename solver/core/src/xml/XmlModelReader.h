@@ -235,6 +235,8 @@ private:
     // Statistics and random generators.
     template <typename TNode>
     bool parseStats(const TNode& model);
+    // No statistic named like a symbol: run once the symbols are named.
+    bool checkStatsNames();
     template <typename TNode>
     bool parseRndGenerators(const TNode& model);
     // The statistic that "name << rest" feeds, after its expressions went to

@@ -25,6 +25,8 @@ bool XmlModelReader::parseStats(const TNode& model)
     if (const td::StringExt* pName = section.getAttribValueStrPtr("name"))
     {
         stats.reserve(1);
+        if (pName->length() == 0)
+            return fail("Empty stats name on pos @!", 0u);
         if (!stats.setName(0, td::String(pName->c_str(), pName->length())))
             return fail("Stats unexpected error!");
     }
@@ -37,6 +39,8 @@ bool XmlModelReader::parseStats(const TNode& model)
             const std::size_t comma = names.find(',');
             const std::string_view piece = trimmed(names.substr(0, comma));
             const td::String name(piece.data(), piece.size());
+            if (piece.empty())
+                return fail("Empty stats name on pos @!", i);
             if (!stats.setName(i, name))
                 return fail("Stats name @ entered two times! Second time on pos @!", name, i);
             if (comma == std::string_view::npos)
@@ -47,6 +51,24 @@ bool XmlModelReader::parseStats(const TNode& model)
     else
         return fail("Stats needs attribute name or names!");
     _pSolverData->location = SolutionLocation::Other;
+    return true;
+}
+
+bool XmlModelReader::checkStatsNames()
+{
+    const StatsManager* pStats = _pSolverData->pStats;
+    for (std::size_t i = 0; pStats && i < pStats->size(); ++i)
+    {
+        // Expressions read a symbol of the name, never the statistic.
+        const td::String& name = (*pStats)[i].getName();
+        const int symbol = findSymbol(name.c_str());
+        if (symbol < 0)
+            continue;
+        _pSolverData->location = SolutionLocation::Stats;
+        return fail(symbol < _nVars ? "Stats name @ on pos @ is the name of a variable!"
+                                    : "Stats name @ on pos @ is the name of a parameter!",
+                    name, unsigned(i));
+    }
     return true;
 }
 

@@ -420,6 +420,12 @@ namespace test
 {
 namespace
 {
+TEST(ExpressionPools, OperandBuffersHold65520Bytes)
+{
+    ExpressionPools pools;
+    EXPECT_EQ(pools.values.getBufferSize(), SL_COMPLEX ? 4095u : 8190u);
+}
+
 TEST(LimitBounds, ParentSymbolsReadTheParentArray)
 {
     Machine parent {1, 2};

@@ -167,6 +167,7 @@ TEST(DAESolver, ModelErrors)
         {{"x = 1", "a = 1\nb = 1", "x = int(a) + int(b)"}, "@SC.ODEHasMultInts"},
         {{"x = 1", "", "x = 2 + x"}, "@SC.ODEMissInt"},
         {{"x = 1", "", "x = int(1) + 1"}, "@SC.ODEIntWrongOperators"},
+        {{"x = 1", "", "x = 2*int()"}, "@SC.ODEEmptyInt"},
         // Outside int only time-invariant factors: no variable, no t.
         {{"x = 1\ny = 1", "", "x = y*int(1)", "y = 1"}, "@SC.ODEIntWithSS"},
         {{"x = 1", "", "x = t*int(1)"}, "@SC.ODEIntWithSS"},

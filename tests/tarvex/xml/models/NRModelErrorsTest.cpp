@@ -121,6 +121,17 @@ TEST(XmlNRModelErrors, Equations)
         {"fx and Eq in Then", eqs(cond + R"(<Then fx="d = 2"><Eq fx="d = 3"/></Then><Else fx="d = 2"/></Eq>)"),
          "(0,NLEqs):If-then equation for condition: d > 1 has specified fx in Then and Eq as child of Then!!\n"
          "(0,NLEqs):Cannot parse if-then-else equation with condition: d > 1\n(0,NLEqs):Eq#: 3"},
+        // An undeclared name is a branch's whole fault; other faults name the branch.
+        {"unknown symbol in Then", eqs(cond + R"(<Then fx="d = w"/><Else fx="d = 2"/></Eq>)"),
+         "(0,NLEqs):Unknown variable or parameter=w\n"
+         "(0,NLEqs):Cannot parse if-then-else equation with condition: d > 1\n(0,NLEqs):Eq#: 3"},
+        {"unknown symbol in a nested Else", eqs(cond + R"(<Then fx="d = 2"/><Else><Eq fx="d = 2*w"/></Else></Eq>)"),
+         "(0,NLEqs):Unknown variable or parameter=w\n"
+         "(0,NLEqs):Cannot parse if-then-else equation with condition: d > 1\n(0,NLEqs):Eq#: 3"},
+        {"bad Else", eqs(cond + R"(<Then fx="d = 2"/><Else fx="d = 2 ?"/></Eq>)"),
+         "(0,NLEqs):Unexpected token: ?\n(0,NLEqs):Syntax error in equation: d = 2 ?\n"
+         "(0,NLEqs):Syntax error in Else statement:d = 2 ?\n"
+         "(0,NLEqs):Cannot parse if-then-else equation with condition: d > 1\n(0,NLEqs):Eq#: 3"},
         {"bad condition", eqs(R"(<Eq cond="d >"><Then fx="d = 2"/><Else fx="d = 3"/></Eq>)"),
          "(0,NLEqs):Syntax error in conditition statement: d >\n"
          "(0,NLEqs):Cannot parse if-then-else equation with condition: d >\n(0,NLEqs):Eq#: 3"},

@@ -137,6 +137,15 @@ TEST(XmlWLSModelErrors, StatisticsAndGenerators)
         {"statistic twice", real(R"(<Stats names="a,b,a"/>)" + oneMeasurement),
          "(0,Stats):Stats name a entered two times! Second time on pos 2!"},
         {"no statistic name", real("<Stats/>" + oneMeasurement), "(0,Stats):Stats needs attribute name or names!"},
+        {"empty name in a list", real(R"(<Stats names="a, ,b"/>)" + oneMeasurement),
+         "(0,Stats):Empty stats name on pos 1!"},
+        {"empty name", real(R"(<Stats name=""/>)" + oneMeasurement), "(0,Stats):Empty stats name on pos 0!"},
+        // An expression would read the symbol, never the statistic.
+        {"statistic named as a variable", real(R"(<Stats names="a,m"/>)" + oneMeasurement),
+         "(0,Stats):Stats name m on pos 1 is the name of a variable!"},
+        {"statistic named as a parameter",
+         real(R"(<Stats name="p"/>)" + oneMeasurement + R"(<Params><Param name="p"/></Params>)"),
+         "(0,Stats):Stats name p on pos 0 is the name of a parameter!"},
         {"unknown statistic",
          real(R"(<Stats name="a"/>)" + oneMeasurement + R"(<PostProc><Eq fx="b &lt;&lt; m"/></PostProc>)"),
          "(0,PostProc):Cannot find stats object with name=b\n"
