@@ -262,6 +262,37 @@ void NRSolver::writeStatus()
     setEmbeddedParam(sc::EmbeddedParam::ObtEps, _obtainedPrecision);
 }
 
+void NRSolver::recordPass(unsigned pass)
+{
+    if (!_pResults)
+        return;
+    _pResults->pass = static_cast<unsigned short>(pass);
+    _pResults->iteration = 0;
+    setEmbeddedParam(sc::EmbeddedParam::OutIter, pass);
+}
+
+bool NRSolver::startLimitPass(unsigned pass, const SolutionLimits::Group& group)
+{
+    // At most as many passes as iterations are allowed.
+    if (pass >= _maxIterations)
+    {
+        finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, false, "@SC.TooManyLimitPasses",
+               "@SC.TooManyLimitPasses");
+        return false;
+    }
+    if (_pResults)
+    {
+        _status = S::LimitFix;
+        recordPass(pass + 1);
+        _pResults->status = _status;
+        _pResults->pLimitGroup = group.name.isEmpty() ? nullptr : &group.name;
+    }
+    writeStatus();
+    if (_pConsumer)
+        _pConsumer->put();
+    return true;
+}
+
 sc::Solution NRSolver::finish(sc::Solution status, int consumerEnd, bool onlyWithReportRate, const char* key,
                               const char* subKey)
 {
@@ -286,11 +317,7 @@ struct NRSolver::Pass
     {
         s._passIterations = 0;
         s.clearSignalCounters();
-        if (s._pResults)
-        {
-            s._pResults->pass = static_cast<unsigned short>(number);
-            s._pResults->iteration = 0;
-        }
+        s.recordPass(number);
         if (!s.factoriseJacobian())
             return s.finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, "@SC.ErrFactorize",
                             "@SC.ErrFactorizeSub");
@@ -386,13 +413,16 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
         const sc::Solution status = Pass {*this, pass}.run(norm);
         if (status != S::OK && status != S::BaseOK)
             return status;
-        if (!limitGroupsSignal())
+        const SolutionLimits::Group* pGroup = limitGroupsSignal();
+        if (!pGroup)
+        {
+            // Once, after the passes: when there was one, or with its flag.
+            if (pass == 1 || _basePostPAlwaysOn)
+                evalBaseCaseProcGroup();
             return S::OK;
-        // A limit group moved a variable: iterate again from there, at
-        // most as many passes as iterations are allowed.
-        if (pass >= _maxIterations)
-            return finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, false, "@SC.TooManyLimitPasses",
-                          "@SC.TooManyLimitPasses");
+        }
+        if (!startLimitPass(pass, *pGroup))
+            return _status;
         norm = evaluateResiduals();
         _obtainedPrecision = std::max(norm, 2 * _precision);
         norm = _obtainedPrecision;
@@ -414,15 +444,14 @@ sc::Solution NRSolver::solve()
     for (unsigned repetition = 0;; ++repetition)
     {
         _totalIterations = _passIterations = 0;
+        recordPass(0);
         if (_pResults)
         {
             _pResults->repetition = repetition;
             _pResults->totalIterations = 0;
-            _pResults->pass = 0;
-            _pResults->iteration = 0;
             _pResults->status = S::Iterating;
+            _pResults->pLimitGroup = nullptr;
             setEmbeddedParam(sc::EmbeddedParam::Repeat, repetition);
-            setEmbeddedParam(sc::EmbeddedParam::OutIter, 0);
         }
         setEmbeddedParam(sc::EmbeddedParam::BaseIter, 0);
         setEmbeddedParam(sc::EmbeddedParam::TotIter, 0);
@@ -456,8 +485,6 @@ sc::Solution NRSolver::solve()
         const sc::Solution status = runPasses(pass);
         if (status != S::OK)
             return status;
-        if (pass == 1 || _basePostPAlwaysOn)
-            evalBaseCaseProcGroup();
         _status = S::OK;
         writeStatus();
         evaluatePostProcEquations();

@@ -73,6 +73,12 @@ protected:
                         const char* subKey);
     void writeStatus();
     void updateRecord();
+    // With a record: pass number pass begins, at iteration 0.
+    void recordPass(unsigned pass);
+    // A limit group moved a variable after pass number pass: the next pass
+    // starts there, told to the record (LimitFix, the group's name) and the
+    // consumer. False when no further pass is allowed: the solve ends.
+    bool startLimitPass(unsigned pass, const SolutionLimits::Group& group);
 
     // The Jacobian of f(x) (of the measurements, for the least-squares kind).
     EvaluatorSparseMatrix _jacobian;

@@ -283,22 +283,25 @@ bool Solver::anySignal() const
     return false;
 }
 
-bool Solver::limitGroupsSignal()
+const SolutionLimits::Group* Solver::limitGroupsSignal()
 {
     if (_limits.size() == 0)
-        return false;
+        return nullptr;
     clearSignalCounters();
     CU cu(this);
     cu.setParentSolver(_parentSolver);
     cu.setBranchObserver(this);
+    const SolutionLimits::Group* pFirst = nullptr;
     for (const SolutionLimits::Group& group : _limits)
     {
         if (!group.enabled)
             continue;
         for (std::uint32_t i = 0; i < group.count; ++i)
             group.evaluators[i].evaluateAssignment(cu);
+        if (!pFirst && anySignal())
+            pFirst = &group;
     }
-    return anySignal();
+    return pFirst;
 }
 
 void Solver::evaluateShared()

@@ -184,8 +184,9 @@ protected:
     void clearSignalCounters() { _signalCounts.fill(0); }
     bool anySignal() const;
     // Runs the enabled limit groups with this solver as the branch observer;
-    // true when one of them raised a signal (a variable was moved).
-    bool limitGroupsSignal();
+    // the first group that raised a signal (moved a variable), null when
+    // none did.
+    const SolutionLimits::Group* limitGroupsSignal();
     void runGroup(EvaluatorVect& group);
     void writeResultParams();
     // Whether repetition r (the first solve is 0) may follow once the

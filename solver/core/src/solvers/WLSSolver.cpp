@@ -316,11 +316,7 @@ struct WLSSolver::Pass
     {
         s._passIterations = 0;
         s.clearSignalCounters();
-        if (s._pResults)
-        {
-            s._pResults->pass = static_cast<unsigned short>(number);
-            s._pResults->iteration = 0;
-        }
+        s.recordPass(number);
         double reference = s._obtainedPrecision;
         for (;;)
         {
@@ -388,13 +384,14 @@ sc::Solution WLSSolver::runPasses(unsigned& pass)
         const sc::Solution status = Pass {*this, pass}.run();
         if (status != S::BaseOK)
             return status;
-        if (!limitGroupsSignal())
+        // After each pass, before the limit groups move the estimate.
+        if (pass == 1 || _basePostPAlwaysOn)
+            evalBaseCaseProcGroup();
+        const SolutionLimits::Group* pGroup = limitGroupsSignal();
+        if (!pGroup)
             return S::OK;
-        // A limit group moved a variable: iterate again from there, at
-        // most as many passes as iterations are allowed.
-        if (pass >= _maxIterations)
-            return finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, false, "@SC.TooManyLimitPasses",
-                          "@SC.TooManyLimitPasses");
+        if (!startLimitPass(pass, *pGroup))
+            return _status;
         _obtainedPrecision = 2 * _precision;
     }
 }
