@@ -180,5 +180,64 @@ TEST(ResultsRecord, BasePostPRunsAfterThePassesAsEachKindSays)
     }
 }
 
+TEST(ResultsRecord, SuccessfulRepetitionsAreCountedPerSolve)
+{
+    // Repeats reads succRep#, the repetitions that solved before this one:
+    // three solves per call, the second call as the first.
+    for (const Kind* kind : {&newton, &leastSquares})
+    {
+        const std::string text = std::string("Header:\nend\nModel [type = ") + kind->name +
+                                 "]\nVars\n  x = 5\nParams\n  z = 9\n  runs = 0\n" + kind->equations +
+                                 "PostProc\n  runs += 1\nRepeats\n  if succRep# < 2\n    repeat\n  end\nend\n";
+        Hosted m(kind->create, text);
+        ASSERT_TRUE(m.ok) << kind->name << "\n" << m.load.log << m.log;
+        for (double runs : {3, 6})
+        {
+            EXPECT_EQ(m.solver->solve(), S::OK) << kind->name;
+            EXPECT_EQ(m.value("runs"), runs) << kind->name;
+        }
+    }
+}
+
+TEST(ResultsRecord, AFailingSubModelEndsTheConsumerOnlyWithARecord)
+{
+    // The sub-model solves u^3 = b within one iteration only for b = 1,
+    // where u = 1 already holds.
+    const std::string text = "Header:\nend\nModel [type = NL]\nVars\n  x = 1\nParams\n  b = 1\n"
+                             "SubModel [type = NL, maxIter = 1]\n  Vars\n    u = 1\n  NLEs\n    u^3 = @main.b\nend\n"
+                             "NLEs\n  x^2 = 2\nend\n";
+    for (bool withRecord : {false, true})
+    {
+        Hosted m(sc::createDblNRSolver, text);
+        ASSERT_TRUE(m.ok) << m.load.log << m.log;
+        Solver::_ri record;
+        Consumer consumer(m);
+        if (withRecord)
+            m.solver->setResultsInfo(&record);
+        m.solver->setConsumer(&consumer);
+        ASSERT_EQ(m.solver->solve(), S::OK) << withRecord;
+        // The residual of x^2 = 2 after Newton's steps from 1 is small, not 0.
+        const double reached = m.solver->getSolvedPrecision();
+        ASSERT_GT(reached, 0) << withRecord;
+
+        consumer.ends.clear();
+        record.norm = 99;
+        ASSERT_TRUE(m.solver->setParamValue("b", 8));
+        EXPECT_EQ(m.solver->solve(), S::SubmodelFailed) << withRecord;
+        EXPECT_EQ(m.solver->getSolvedPrecision(), reached) << withRecord;
+        EXPECT_EQ(m.result(sc::EmbeddedParam::SolState), double(S::SubmodelFailed)) << withRecord;
+        EXPECT_EQ(m.log.texts(sc::ILog::Type::Error),
+                  (std::vector<std::string> {"@SC.MaxIterLimitSubModel", "@SC.CannotSolveSubModel"}))
+            << withRecord;
+        if (withRecord)
+        {
+            EXPECT_EQ(record.norm, 0) << withRecord;
+            EXPECT_EQ(record.status, S::SubmodelFailed) << withRecord;
+            EXPECT_EQ(consumer.ends, std::vector<int> {0});
+        }
+        else
+            EXPECT_TRUE(consumer.ends.empty());
+    }
+}
 } // namespace
 } // namespace test

@@ -429,6 +429,23 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
     }
 }
 
+// The obtained precision stays as the last solve left it: this one never
+// iterated. The record, when there is one, shows norm 0, and only then does
+// the consumer hear of the end.
+sc::Solution NRSolver::subModelFailed()
+{
+    _status = S::SubmodelFailed;
+    writeStatus();
+    translateAndAddLog("@SC.CannotSolveSubModel");
+    if (!_pResults)
+        return _status;
+    _pResults->norm = 0;
+    _pResults->status = _status;
+    if (_pConsumer)
+        _pConsumer->end(sc::ISolutionBuffer::Failed);
+    return _status;
+}
+
 sc::Solution NRSolver::solve()
 {
     if (!_modelRead)
@@ -441,6 +458,9 @@ sc::Solution NRSolver::solve()
         _pResults->precision = _precision;
     if (_reInitOn)
         backupInitialValues();
+    // Repetitions are counted per solve: a Repeats group that reads them
+    // asks alike in every solve.
+    _successfulRepetitions = 0;
     for (unsigned repetition = 0;; ++repetition)
     {
         _totalIterations = _passIterations = 0;
@@ -474,11 +494,7 @@ sc::Solution NRSolver::solve()
             // The shared parameters follow the parent's present values.
             static_cast<Solver*>(pSub)->copyParamsFromParent();
             if (pSub->solve() != S::OK)
-            {
-                _obtainedPrecision = 0;
-                return finish(S::SubmodelFailed, sc::ISolutionBuffer::Failed, false, "@SC.CannotSolveSubModel",
-                              "@SC.CannotSolveSubModel");
-            }
+                return subModelFailed();
         }
         evaluatePreProcEquations();
         unsigned pass = 1;

@@ -73,6 +73,8 @@ protected:
                         const char* subKey);
     void writeStatus();
     void updateRecord();
+    // A sub-model did not solve: the solve ends with SubmodelFailed.
+    sc::Solution subModelFailed();
     // With a record: pass number pass begins, at iteration 0.
     void recordPass(unsigned pass);
     // A limit group moved a variable after pass number pass: the next pass
