@@ -155,12 +155,9 @@ void NRSolver::factoriseAtStart()
 
 bool NRSolver::init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel)
 {
-    const sc::ModelLevel level = isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel;
-    if (!readModel(pNaming, pModel, level))
-    {
-        translateAndAddLog("@SC.NLReadFail");
+    if (!readForInit(pNaming, pModel, isMainModel, "@SC.NLReadFail"))
         return false;
-    }
+    const sc::ModelLevel level = isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel;
     if (pModel->getNumberOfExpressions(sc::Group::NLEs, level) != unsigned(_nVars) && !_derivTestMode)
     {
         translateAndAddLog("@SC.NLNvars!=NEQsl");
@@ -171,14 +168,7 @@ bool NRSolver::init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel,
 
 bool NRSolver::init(const td::String& model, sc::SourceType sourceType)
 {
-    _sourceType = sourceType;
-    if (!readModel(model))
-    {
-        _errorStr.writeIntro(_modelLine, SolutionLocation::ReadModel);
-        _errorStr.append("Cannot read the data..");
-        return false;
-    }
-    return finishInit();
+    return readForInit(model, sourceType, SolutionLocation::ReadModel, "Cannot read the data..") && finishInit();
 }
 
 bool NRSolver::allocSpace()

@@ -58,7 +58,7 @@ protected:
     bool splitLists(unsigned nThreads) override;
     // The arrays of a model read; false, with the error text told, without
     // initial values.
-    virtual bool finishInit();
+    bool finishInit() override;
     bool allocSpace();
     void clearModel() override;
     // The passes of one repetition, from the present point after the

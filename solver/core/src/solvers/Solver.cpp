@@ -384,6 +384,26 @@ bool Solver::readModel(const sc::Naming* pNaming, const sc::TokenizedModel* pMod
     return ok;
 }
 
+bool Solver::readForInit(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel,
+                         const char* failKey)
+{
+    if (readModel(pNaming, pModel, isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel))
+        return true;
+    translateAndAddLog(failKey);
+    return false;
+}
+
+bool Solver::readForInit(const td::String& model, sc::SourceType sourceType, SolutionLocation location,
+                         const char* failText)
+{
+    _sourceType = sourceType;
+    if (readModel(model))
+        return true;
+    _errorStr.writeIntro(_modelLine, location);
+    _errorStr.append(failText);
+    return false;
+}
+
 bool Solver::readModel(const td::String& model)
 {
     clearModel();

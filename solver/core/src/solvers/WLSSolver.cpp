@@ -128,25 +128,12 @@ bool WLSSolver::compileXml(XmlModelReader& parser, const td::String& model, Solv
 
 bool WLSSolver::init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel)
 {
-    const sc::ModelLevel level = isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel;
-    if (!readModel(pNaming, pModel, level))
-    {
-        translateAndAddLog("@SC.WLSReadFail");
-        return false;
-    }
-    return finishInit();
+    return readForInit(pNaming, pModel, isMainModel, "@SC.WLSReadFail") && finishInit();
 }
 
 bool WLSSolver::init(const td::String& model, sc::SourceType sourceType)
 {
-    _sourceType = sourceType;
-    if (!readModel(model))
-    {
-        _errorStr.writeIntro(_modelLine, SolutionLocation::Other);
-        _errorStr.append("Cannot read the data..");
-        return false;
-    }
-    return finishInit();
+    return readForInit(model, sourceType, SolutionLocation::Other, "Cannot read the data..") && finishInit();
 }
 
 bool WLSSolver::finishInit()
