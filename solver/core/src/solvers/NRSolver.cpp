@@ -261,6 +261,57 @@ void NRSolver::recordPass(unsigned pass)
     setEmbeddedParam(sc::EmbeddedParam::OutIter, pass);
 }
 
+void NRSolver::beginPass(unsigned pass)
+{
+    _passIterations = 0;
+    clearSignalCounters();
+    recordPass(pass);
+}
+
+unsigned NRSolver::beginIteration(unsigned pass)
+{
+    const unsigned i = ++_passIterations;
+    ++_totalIterations;
+    if (pass > 1)
+        _status = S::NewPass;
+    setEmbeddedParam(sc::EmbeddedParam::TotIter, _totalIterations);
+    setEmbeddedParam(sc::EmbeddedParam::BaseIter, i);
+    setEmbeddedParam(sc::EmbeddedParam::SuccRep, _successfulRepetitions);
+    updateRecord();
+    return i;
+}
+
+sc::Solution NRSolver::passConverged()
+{
+    _status = S::BaseOK;
+    writeStatus();
+    updateRecord();
+    if (_pConsumer)
+        _pConsumer->end(sc::ISolutionBuffer::Solved);
+    return S::BaseOK;
+}
+
+sc::Solution NRSolver::stopAfter(unsigned i, double value, double& reference)
+{
+    if (i == 10)
+        reference = value;
+    else if (i > 10)
+        reference = std::min(reference, value);
+    if (i >= 10001 && value > 5 * reference)
+        return finish(S::Oscillation, sc::ISolutionBuffer::Failed, true, "@SC.Oscillation", "@SC.Oscillation");
+    if (i >= _maxIterations)
+        return finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, true, "@SC.MaxIterLimit",
+                      "@SC.MaxIterLimitSubModel");
+    return S::Iterating;
+}
+
+void NRSolver::continueIterating()
+{
+    writeStatus();
+    if (_reportRate == sc::ReportRate::PerIteration && _pConsumer)
+        _pConsumer->put();
+}
+
 bool NRSolver::startLimitPass(unsigned pass, const SolutionLimits::Group& group)
 {
     // At most as many passes as iterations are allowed.
@@ -305,9 +356,7 @@ struct NRSolver::Pass
 
     sc::Solution run(double& norm)
     {
-        s._passIterations = 0;
-        s.clearSignalCounters();
-        s.recordPass(number);
+        s.beginPass(number);
         if (!s.factoriseJacobian())
             return s.finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, "@SC.ErrFactorize",
                             "@SC.ErrFactorizeSub");
@@ -327,14 +376,7 @@ struct NRSolver::Pass
         unsigned rises = 0;
         for (;;)
         {
-            const unsigned i = ++s._passIterations;
-            ++s._totalIterations;
-            if (number > 1)
-                s._status = S::NewPass;
-            s.setEmbeddedParam(sc::EmbeddedParam::TotIter, s._totalIterations);
-            s.setEmbeddedParam(sc::EmbeddedParam::BaseIter, i);
-            s.setEmbeddedParam(sc::EmbeddedParam::SuccRep, s._successfulRepetitions);
-            s.updateRecord();
+            const unsigned i = s.beginIteration(number);
             if (!s._pSparse->solve(s._F.data(), s._dx.data()))
                 return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, "@SC.LUSolveError",
                                 "@SC.LUSolveErrorSubModel");
@@ -342,10 +384,6 @@ struct NRSolver::Pass
                 s._x[k] += alpha * s._dx[std::size_t(k)];
             const int limitState = s.evaluateLimits(true);
             norm = s.evaluateResiduals();
-            if (i == 10)
-                reference = norm;
-            else if (i > 10)
-                reference = std::min(reference, norm);
             rises = norm > previous ? rises + 1 : 0;
             // Damp the rest of the pass when the norm stops falling fast.
             if (i >= 3 && norm > 0 && previous / norm < 10)
@@ -355,26 +393,13 @@ struct NRSolver::Pass
                 s.evalIterationProcGroup();
             // A NaN norm never satisfies the test.
             if (limitState <= 2 && s._precision > norm)
-            {
-                s._status = S::BaseOK;
-                s.writeStatus();
-                s.updateRecord();
-                if (s._pConsumer)
-                    s._pConsumer->end(sc::ISolutionBuffer::Solved);
-                return S::BaseOK;
-            }
-            if (i >= 10001 && norm > 5 * reference)
-                return s.finish(S::Oscillation, sc::ISolutionBuffer::Failed, true, "@SC.Oscillation",
-                                "@SC.Oscillation");
-            if (i >= s._maxIterations)
-                return s.finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, true, "@SC.MaxIterLimit",
-                                "@SC.MaxIterLimitSubModel");
+                return s.passConverged();
+            if (const sc::Solution stop = s.stopAfter(i, norm, reference); stop != S::Iterating)
+                return stop;
             if (rises >= 2 && norm > 1e5)
                 return s.finish(S::NoImprovement, sc::ISolutionBuffer::Failed, true, "@SC.NoImprovement",
                                 "@SC.NoImprovement");
-            s.writeStatus();
-            if (s._reportRate == sc::ReportRate::PerIteration && s._pConsumer)
-                s._pConsumer->put();
+            s.continueIterating();
             if (!s._jacobianConstant && !s.factoriseJacobian())
                 return s.finish(S::FactorizationError, sc::ISolutionBuffer::Failed, true, "@SC.FactorizationError",
                                 "@SC.FactorErrorSubModel");

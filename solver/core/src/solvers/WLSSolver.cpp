@@ -301,20 +301,11 @@ struct WLSSolver::Pass
 
     sc::Solution run()
     {
-        s._passIterations = 0;
-        s.clearSignalCounters();
-        s.recordPass(number);
+        s.beginPass(number);
         double reference = s._obtainedPrecision;
         for (;;)
         {
-            const unsigned i = ++s._passIterations;
-            ++s._totalIterations;
-            if (number > 1)
-                s._status = S::NewPass;
-            s.setEmbeddedParam(sc::EmbeddedParam::TotIter, s._totalIterations);
-            s.setEmbeddedParam(sc::EmbeddedParam::BaseIter, i);
-            s.setEmbeddedParam(sc::EmbeddedParam::SuccRep, s._successfulRepetitions);
-            s.updateRecord();
+            const unsigned i = s.beginIteration(number);
             s.evaluateMeasurements();
             s.formNormalEquations();
             if (!s._pSparse->solve())
@@ -326,31 +317,14 @@ struct WLSSolver::Pass
             s._obtainedPrecision = step;
             if (number == 1 || s._iterPostPAlwaysOn)
                 s.evalIterationProcGroup();
-            if (i == 10)
-                reference = step;
-            else if (i > 10)
-                reference = std::min(reference, step);
             s.updateRecord();
             if (s._precision > step && (!s.hasConstraints() || 10 * s._precision > s.constraintResidual()))
-            {
-                s._status = S::BaseOK;
-                s.writeStatus();
-                s.updateRecord();
-                if (s._pConsumer)
-                    s._pConsumer->end(sc::ISolutionBuffer::Solved);
-                return S::BaseOK;
-            }
+                return s.passConverged();
             // A small step whose constraints stay unmet goes on, and so
             // meets these stops too.
-            if (i >= 10001 && step > 5 * reference)
-                return s.finish(S::Oscillation, sc::ISolutionBuffer::Failed, true, "@SC.Oscillation",
-                                "@SC.Oscillation");
-            if (i >= s._maxIterations)
-                return s.finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, true, "@SC.MaxIterLimit",
-                                "@SC.MaxIterLimitSubModel");
-            s.writeStatus();
-            if (s._reportRate == sc::ReportRate::PerIteration && s._pConsumer)
-                s._pConsumer->put();
+            if (const sc::Solution stop = s.stopAfter(i, step, reference); stop != S::Iterating)
+                return stop;
+            s.continueIterating();
         }
     }
 };
