@@ -86,7 +86,7 @@ constexpr Entry s_logged[] = {
     {"@ML.WrongModelType", "unknown model type; the type is NL, WLS, ODE or DAE"},
     {"@ML.WrongMethodType", "the model's method must be a name"},
     {"@ML.WrongEpsType", "the model's eps must be a number"},
-    {"@ML.NegativeEpsUseDefault", "eps is negative; 1e-6 is used instead"},
+    {"@ML.NegativeEpsUseDefault", "eps is not positive; 1e-6 is used instead"},
     {"@ML.WrongModelNameType", "the model's name must be a string in double quotes"},
     // Block structure of the groups
     {"@CE.NoTokensCountExpr", "an empty line in a group"},

@@ -492,7 +492,8 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
                 info.eps = val.dblVal;
             else
                 key = "@ML.WrongEpsType";
-            if (!key && info.eps < 0)
+            // No residual falls below a precision of 0 or less: it is replaced.
+            if (!key && info.eps <= 0)
             {
                 info.eps = 1e-6;
                 reportModelInfo("@ML.NegativeEpsUseDefault", first.line, val.column, ILog::Type::Warning);

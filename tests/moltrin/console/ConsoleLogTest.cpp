@@ -106,7 +106,7 @@ TEST(ConsoleLog, EnglishByDefault)
                   "Error! the Model line needs a type attribute: NL, WLS, ODE or DAE [MS.UndefindeModelType]",
                   "Error! line 5, column 7: the name y is not declared [@ML.UnknownLbl]",
                   "Error! 3 equations for 2 variables [@CS.#Vars!=#Eqs]",
-                  "Warning! line 1, column 20: eps is negative; 1e-6 is used instead [@ML.NegativeEpsUseDefault]",
+                  "Warning! line 1, column 20: eps is not positive; 1e-6 is used instead [@ML.NegativeEpsUseDefault]",
                   "Error! line 6, column 1: the parenthesis opened here is not closed [@ET.FnNeeds_)]",
                   "Warning! line 4, column 2: @SC.Key",
                   "Warning! line 4, column 2: @SC.Key",

@@ -271,17 +271,37 @@ TEST(LoadValid, ComplexDomainChangesFunctionsAndLiterals)
     EXPECT_EQ(ld.token(l, 4).id, 39u);
 }
 
-TEST(LoadValid, NegativeEpsWarnsAndLoads)
+TEST(LoadValid, EpsNotPositiveWarnsAndLoads)
 {
-    test::Load ld;
-    ld.fromString("Header:\nend\nModel [type = NL, eps = -1]\nVars\nx\nNLEs\nx = 1\nend\n");
-    EXPECT_TRUE(ld.ok);
-    EXPECT_DOUBLE_EQ(ld.model->getModelInfo(Main).eps, 1e-6);
-    ASSERT_EQ(ld.log.entries.size(), 1u);
-    EXPECT_EQ(ld.log.entries[0].text, "@ML.NegativeEpsUseDefault");
-    EXPECT_EQ(ld.log.entries[0].type, sc::ILog::Type::Warning);
-    EXPECT_EQ(ld.log.entries[0].line, 3u);
-    EXPECT_EQ(ld.log.entries[0].column, 25u);
+    // A precision that no residual can fall below is replaced alike, zero
+    // as a negative number, at the main model and the sub-model.
+    struct Case
+    {
+        const char* text;
+        unsigned line;
+    };
+    const Case cases[] = {
+        {"Header:\nend\nModel [type = NL, eps = -1]\nVars\nx\nNLEs\nx = 1\nend\n", 3},
+        {"Header:\nend\nModel [type = NL, eps = 0]\nVars\nx\nNLEs\nx = 1\nend\n", 3},
+        {"Header:\nend\nModel [type = NL, eps = 0.0]\nVars\nx\nNLEs\nx = 1\nend\n", 3},
+        {"Header:\nend\nModel [type = NL, eps = -1e-9]\nVars\nx\nNLEs\nx = 1\nend\n", 3},
+        {"Header:\nend\nModel [type = NL]\nVars\nx\nSubModel [type = NL, eps = 0]\nVars\ny\nNLEs\ny = 1\nend\n"
+         "NLEs\nx = 1\nend\n",
+         6},
+    };
+    for (const Case& c : cases)
+    {
+        test::Load ld;
+        ld.fromString(c.text);
+        EXPECT_TRUE(ld.ok) << c.text << ld.log;
+        const sc::ModelLevel level = c.line == 3 ? Main : ModelLevel::SubModel;
+        EXPECT_DOUBLE_EQ(ld.model->getModelInfo(level).eps, 1e-6) << c.text;
+        ASSERT_EQ(ld.log.entries.size(), 1u) << c.text << ld.log;
+        EXPECT_EQ(ld.log.entries[0].text, "@ML.NegativeEpsUseDefault");
+        EXPECT_EQ(ld.log.entries[0].type, sc::ILog::Type::Warning);
+        EXPECT_EQ(ld.log.entries[0].line, c.line) << c.text;
+        EXPECT_EQ(ld.log.entries[0].column, c.line == 3 ? 25u : 28u) << c.text;
+    }
 }
 
 // An outside line source: the lines of a vector, read again from the start

@@ -152,10 +152,7 @@ bool RPNDerivParser::discretiseEquations(sc::ModelLevel level, unsigned& row)
         initButcher(tableau);
     for (ModelIterator it = _pModel->getGroupIterator(sc::Group::ODEs, level); it.isValid(); ++it)
     {
-        const std::uint32_t line = it.getLine().line;
-        _pSolverData->lineNo = std::uint16_t(line);
-        _pSolverData->logLine = line;
-        _pSolverData->logColumn = 1;
+        enterLine(it);
         ExpressionTree& tree = *newTree();
         ExpTreeNode* pIntNode = nullptr;
         const int var = parseDifferentialEquation(it, tree, pIntNode, false);

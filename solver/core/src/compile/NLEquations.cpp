@@ -43,8 +43,7 @@ bool RPNDerivParser::parseEquations(sc::Group group, sc::ModelLevel level, unsig
     ModelIterator it = _pModel->getGroupIterator(group, level);
     for (unsigned eq = firstRow; eq < firstRow + nEquations && it.isValid(); ++eq, ++it)
     {
-        const Position at = positionOf(it);
-        _pSolverData->lineNo = std::uint16_t(at.line);
+        const Position at = enterLine(it);
         if (!parseNLEquation(it, eq, count, kind))
         {
             // A batch before this equation failed first when the writer's did.

@@ -41,6 +41,15 @@ RPNDerivParser::Position RPNDerivParser::positionOf(const ModelIterator& it, uns
     return {record.line, column ? column : 1u};
 }
 
+RPNDerivParser::Position RPNDerivParser::enterLine(const ModelIterator& it)
+{
+    const Position at = positionOf(it);
+    _pSolverData->lineNo = std::uint16_t(at.line);
+    _pSolverData->logLine = at.line;
+    _pSolverData->logColumn = at.column;
+    return at;
+}
+
 void RPNDerivParser::logAt(const char* key, const Position& at)
 {
     translateAndAddLog(key, at.line, at.column, sc::ILog::Type::Error);

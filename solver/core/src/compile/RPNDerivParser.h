@@ -101,6 +101,10 @@ protected:
         std::uint32_t column = 0;
     };
     static Position positionOf(const ModelIterator& it, unsigned token = 0);
+    // The line a section compiles next: the line the error text names, and
+    // the position of the keys about it (its first token, as the lexer sets
+    // it for an expression); that position.
+    Position enterLine(const ModelIterator& it);
 
     CompileTarget& solver() const { return _target; }
     // The model a compile reads and the solver data it fills.

@@ -69,9 +69,7 @@ bool RPNDerivParser::parseTFs(sc::ModelLevel level)
     std::size_t states = 0;
     for (ModelIterator it = _pModel->getGroupIterator(sc::Group::TFs, level); it.isValid(); ++it)
     {
-        // Keys about the line as a whole point at its first token (the
-        // lexer sets the position of the expression stage's keys alike).
-        _pSolverData->lineNo = std::uint16_t(it.getLine().line);
+        enterLine(it);
         const char* key = nullptr;
         unsigned token = 0;
         if (it.getLine().nTokens < 7)
@@ -249,7 +247,7 @@ bool RPNDerivParser::compileTransferFunctions(sc::ModelLevel level, unsigned& ro
     std::size_t k = 0;
     for (ModelIterator it = _pModel->getGroupIterator(sc::Group::TFs, level); it.isValid(); ++it, ++k)
     {
-        _pSolverData->lineNo = std::uint16_t(it.getLine().line);
+        enterLine(it);
         if (!compileTransferFunction(it, _tfs[k], tableau, row))
             return false;
     }

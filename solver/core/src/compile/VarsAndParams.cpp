@@ -196,7 +196,7 @@ bool RPNDerivParser::parseInitialValues(sc::Group group, sc::ModelLevel level, s
 
 bool RPNDerivParser::evalInitialValueExpression(Value& value, const ModelIterator& it, unsigned firstToken)
 {
-    _pSolverData->lineNo = std::uint16_t(it.getLine().line);
+    enterLine(it);
     _collecting = false;
     clearTokenList();
     sc::ExpressionType type;

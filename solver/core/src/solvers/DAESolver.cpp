@@ -64,37 +64,25 @@ void DAESolver::takeCompiledModel(const SolverData& data)
 
 bool DAESolver::init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel)
 {
-    const sc::ModelLevel level = isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel;
-    if (!readModel(pNaming, pModel, level) || !allocSpace())
-    {
-        translateAndAddLog("@SC.ErrorDAEInit");
-        return false;
-    }
-    startModel();
-    return true;
+    return readForInit(pNaming, pModel, isMainModel, "@SC.ErrorDAEInit") && finishInit();
 }
 
 bool DAESolver::init(const td::String& model, sc::SourceType sourceType)
 {
-    _sourceType = sourceType;
-    if (!readModel(model) || !allocSpace())
-    {
-        _errorStr.writeIntro(_modelLine, SolutionLocation::Other);
-        _errorStr.append("Cannot read the data..");
-        return false;
-    }
-    startModel();
-    return true;
+    return readForInit(model, sourceType, SolutionLocation::Other, "Cannot read the data..") && finishInit();
 }
 
-void DAESolver::startModel()
+bool DAESolver::finishInit()
 {
+    // The read sized the values, so the arrays can be made.
+    allocSpace();
     _stepConstants.setSolver(this);
     _jacobianReadsVariables = _jacobian.readsVariables();
     _jacobianParameters = _jacobianReadsVariables ? std::vector<std::uint32_t> {} : _jacobian.getParameters();
     _jacobianParameterValues.clear();
     setUpSparseSolver();
     takeModelStep();
+    return true;
 }
 
 int DAESolver::getNumberOfStateSpaceVariables() const

@@ -41,6 +41,9 @@ protected:
     // The base's, and the method the model chose.
     void takeCompiledModel(const SolverData& data) override;
     void clearModel() override;
+    // A model read: the arrays, the step from its dT, the Jacobian's
+    // dependencies.
+    bool finishInit() override;
     // The XML reader compiles no time-step systems.
     bool compileModel(const ChildCompile&) override { return false; }
     // The counters and embedded values of a run's start, and the backup.
@@ -52,8 +55,6 @@ protected:
     sc::Solution stepFrom(const Value& t0, unsigned k) override;
 
 private:
-    // A model read: the step from its dT, the Jacobian's dependencies.
-    void startModel();
     // One step; advance reports the present point and moves the time on by dT first.
     sc::Solution solve(bool advance);
     // Every history parameter takes its variable's value, every stage variable too.

@@ -155,12 +155,9 @@ void NRSolver::factoriseAtStart()
 
 bool NRSolver::init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel)
 {
-    const sc::ModelLevel level = isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel;
-    if (!readModel(pNaming, pModel, level))
-    {
-        translateAndAddLog("@SC.NLReadFail");
+    if (!readForInit(pNaming, pModel, isMainModel, "@SC.NLReadFail"))
         return false;
-    }
+    const sc::ModelLevel level = isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel;
     if (pModel->getNumberOfExpressions(sc::Group::NLEs, level) != unsigned(_nVars) && !_derivTestMode)
     {
         translateAndAddLog("@SC.NLNvars!=NEQsl");
@@ -171,14 +168,7 @@ bool NRSolver::init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel,
 
 bool NRSolver::init(const td::String& model, sc::SourceType sourceType)
 {
-    _sourceType = sourceType;
-    if (!readModel(model))
-    {
-        _errorStr.writeIntro(_modelLine, SolutionLocation::ReadModel);
-        _errorStr.append("Cannot read the data..");
-        return false;
-    }
-    return finishInit();
+    return readForInit(model, sourceType, SolutionLocation::ReadModel, "Cannot read the data..") && finishInit();
 }
 
 bool NRSolver::allocSpace()
@@ -262,6 +252,88 @@ void NRSolver::writeStatus()
     setEmbeddedParam(sc::EmbeddedParam::ObtEps, _obtainedPrecision);
 }
 
+void NRSolver::recordPass(unsigned pass)
+{
+    if (!_pResults)
+        return;
+    _pResults->pass = static_cast<unsigned short>(pass);
+    _pResults->iteration = 0;
+    setEmbeddedParam(sc::EmbeddedParam::OutIter, pass);
+}
+
+void NRSolver::beginPass(unsigned pass)
+{
+    _passIterations = 0;
+    clearSignalCounters();
+    recordPass(pass);
+}
+
+unsigned NRSolver::beginIteration(unsigned pass)
+{
+    const unsigned i = ++_passIterations;
+    ++_totalIterations;
+    if (pass > 1)
+        _status = S::NewPass;
+    setEmbeddedParam(sc::EmbeddedParam::TotIter, _totalIterations);
+    setEmbeddedParam(sc::EmbeddedParam::BaseIter, i);
+    setEmbeddedParam(sc::EmbeddedParam::SuccRep, _successfulRepetitions);
+    updateRecord();
+    return i;
+}
+
+sc::Solution NRSolver::passConverged()
+{
+    _status = S::BaseOK;
+    writeStatus();
+    updateRecord();
+    if (_pConsumer)
+        _pConsumer->end(sc::ISolutionBuffer::Solved);
+    return S::BaseOK;
+}
+
+sc::Solution NRSolver::stopAfter(unsigned i, double value, double& reference)
+{
+    if (i == 10)
+        reference = value;
+    else if (i > 10)
+        reference = std::min(reference, value);
+    if (i >= 10001 && value > 5 * reference)
+        return finish(S::Oscillation, sc::ISolutionBuffer::Failed, true, "@SC.Oscillation", "@SC.Oscillation");
+    if (i >= _maxIterations)
+        return finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, true, "@SC.MaxIterLimit",
+                      "@SC.MaxIterLimitSubModel");
+    return S::Iterating;
+}
+
+void NRSolver::continueIterating()
+{
+    writeStatus();
+    if (_reportRate == sc::ReportRate::PerIteration && _pConsumer)
+        _pConsumer->put();
+}
+
+bool NRSolver::startLimitPass(unsigned pass, const SolutionLimits::Group& group)
+{
+    // At most as many passes as iterations are allowed.
+    if (pass >= _maxIterations)
+    {
+        finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, false, "@SC.TooManyLimitPasses",
+               "@SC.TooManyLimitPasses");
+        return false;
+    }
+    if (_pResults)
+    {
+        _status = S::LimitFix;
+        recordPass(pass + 1);
+        _pResults->status = _status;
+        _pResults->pLimitGroup = group.name.isEmpty() ? nullptr : &group.name;
+    }
+    writeStatus();
+    if (_pConsumer)
+        _pConsumer->put();
+    return true;
+}
+
 sc::Solution NRSolver::finish(sc::Solution status, int consumerEnd, bool onlyWithReportRate, const char* key,
                               const char* subKey)
 {
@@ -284,13 +356,7 @@ struct NRSolver::Pass
 
     sc::Solution run(double& norm)
     {
-        s._passIterations = 0;
-        s.clearSignalCounters();
-        if (s._pResults)
-        {
-            s._pResults->pass = static_cast<unsigned short>(number);
-            s._pResults->iteration = 0;
-        }
+        s.beginPass(number);
         if (!s.factoriseJacobian())
             return s.finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, "@SC.ErrFactorize",
                             "@SC.ErrFactorizeSub");
@@ -310,14 +376,7 @@ struct NRSolver::Pass
         unsigned rises = 0;
         for (;;)
         {
-            const unsigned i = ++s._passIterations;
-            ++s._totalIterations;
-            if (number > 1)
-                s._status = S::NewPass;
-            s.setEmbeddedParam(sc::EmbeddedParam::TotIter, s._totalIterations);
-            s.setEmbeddedParam(sc::EmbeddedParam::BaseIter, i);
-            s.setEmbeddedParam(sc::EmbeddedParam::SuccRep, s._successfulRepetitions);
-            s.updateRecord();
+            const unsigned i = s.beginIteration(number);
             if (!s._pSparse->solve(s._F.data(), s._dx.data()))
                 return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, "@SC.LUSolveError",
                                 "@SC.LUSolveErrorSubModel");
@@ -325,10 +384,6 @@ struct NRSolver::Pass
                 s._x[k] += alpha * s._dx[std::size_t(k)];
             const int limitState = s.evaluateLimits(true);
             norm = s.evaluateResiduals();
-            if (i == 10)
-                reference = norm;
-            else if (i > 10)
-                reference = std::min(reference, norm);
             rises = norm > previous ? rises + 1 : 0;
             // Damp the rest of the pass when the norm stops falling fast.
             if (i >= 3 && norm > 0 && previous / norm < 10)
@@ -338,26 +393,13 @@ struct NRSolver::Pass
                 s.evalIterationProcGroup();
             // A NaN norm never satisfies the test.
             if (limitState <= 2 && s._precision > norm)
-            {
-                s._status = S::BaseOK;
-                s.writeStatus();
-                s.updateRecord();
-                if (s._pConsumer)
-                    s._pConsumer->end(sc::ISolutionBuffer::Solved);
-                return S::BaseOK;
-            }
-            if (i >= 10001 && norm > 5 * reference)
-                return s.finish(S::Oscillation, sc::ISolutionBuffer::Failed, true, "@SC.Oscillation",
-                                "@SC.Oscillation");
-            if (i >= s._maxIterations)
-                return s.finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, true, "@SC.MaxIterLimit",
-                                "@SC.MaxIterLimitSubModel");
+                return s.passConverged();
+            if (const sc::Solution stop = s.stopAfter(i, norm, reference); stop != S::Iterating)
+                return stop;
             if (rises >= 2 && norm > 1e5)
                 return s.finish(S::NoImprovement, sc::ISolutionBuffer::Failed, true, "@SC.NoImprovement",
                                 "@SC.NoImprovement");
-            s.writeStatus();
-            if (s._reportRate == sc::ReportRate::PerIteration && s._pConsumer)
-                s._pConsumer->put();
+            s.continueIterating();
             if (!s._jacobianConstant && !s.factoriseJacobian())
                 return s.finish(S::FactorizationError, sc::ISolutionBuffer::Failed, true, "@SC.FactorizationError",
                                 "@SC.FactorErrorSubModel");
@@ -386,17 +428,37 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
         const sc::Solution status = Pass {*this, pass}.run(norm);
         if (status != S::OK && status != S::BaseOK)
             return status;
-        if (!limitGroupsSignal())
+        const SolutionLimits::Group* pGroup = limitGroupsSignal();
+        if (!pGroup)
+        {
+            // Once, after the passes: when there was one, or with its flag.
+            if (pass == 1 || _basePostPAlwaysOn)
+                evalBaseCaseProcGroup();
             return S::OK;
-        // A limit group moved a variable: iterate again from there, at
-        // most as many passes as iterations are allowed.
-        if (pass >= _maxIterations)
-            return finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, false, "@SC.TooManyLimitPasses",
-                          "@SC.TooManyLimitPasses");
+        }
+        if (!startLimitPass(pass, *pGroup))
+            return _status;
         norm = evaluateResiduals();
         _obtainedPrecision = std::max(norm, 2 * _precision);
         norm = _obtainedPrecision;
     }
+}
+
+// The obtained precision stays as the last solve left it: this one never
+// iterated. The record, when there is one, shows norm 0, and only then does
+// the consumer hear of the end.
+sc::Solution NRSolver::subModelFailed()
+{
+    _status = S::SubmodelFailed;
+    writeStatus();
+    translateAndAddLog("@SC.CannotSolveSubModel");
+    if (!_pResults)
+        return _status;
+    _pResults->norm = 0;
+    _pResults->status = _status;
+    if (_pConsumer)
+        _pConsumer->end(sc::ISolutionBuffer::Failed);
+    return _status;
 }
 
 sc::Solution NRSolver::solve()
@@ -412,18 +474,20 @@ sc::Solution NRSolver::solve()
         _pResults->precision = _precision;
     if (_reInitOn)
         backupInitialValues();
+    // Repetitions are counted per solve: a Repeats group that reads them
+    // asks alike in every solve.
+    _successfulRepetitions = 0;
     for (unsigned repetition = 0;; ++repetition)
     {
         _totalIterations = _passIterations = 0;
+        recordPass(0);
         if (_pResults)
         {
             _pResults->repetition = repetition;
             _pResults->totalIterations = 0;
-            _pResults->pass = 0;
-            _pResults->iteration = 0;
             _pResults->status = S::Iterating;
+            _pResults->pLimitGroup = nullptr;
             setEmbeddedParam(sc::EmbeddedParam::Repeat, repetition);
-            setEmbeddedParam(sc::EmbeddedParam::OutIter, 0);
         }
         setEmbeddedParam(sc::EmbeddedParam::BaseIter, 0);
         setEmbeddedParam(sc::EmbeddedParam::TotIter, 0);
@@ -446,19 +510,13 @@ sc::Solution NRSolver::solve()
             // The shared parameters follow the parent's present values.
             static_cast<Solver*>(pSub)->copyParamsFromParent();
             if (pSub->solve() != S::OK)
-            {
-                _obtainedPrecision = 0;
-                return finish(S::SubmodelFailed, sc::ISolutionBuffer::Failed, false, "@SC.CannotSolveSubModel",
-                              "@SC.CannotSolveSubModel");
-            }
+                return subModelFailed();
         }
         evaluatePreProcEquations();
         unsigned pass = 1;
         const sc::Solution status = runPasses(pass);
         if (status != S::OK)
             return status;
-        if (pass == 1 || _basePostPAlwaysOn)
-            evalBaseCaseProcGroup();
         _status = S::OK;
         writeStatus();
         evaluatePostProcEquations();

@@ -58,7 +58,7 @@ protected:
     bool splitLists(unsigned nThreads) override;
     // The arrays of a model read; false, with the error text told, without
     // initial values.
-    virtual bool finishInit();
+    bool finishInit() override;
     bool allocSpace();
     void clearModel() override;
     // The passes of one repetition, from the present point after the
@@ -73,6 +73,31 @@ protected:
                         const char* subKey);
     void writeStatus();
     void updateRecord();
+    // A sub-model did not solve: the solve ends with SubmodelFailed.
+    sc::Solution subModelFailed();
+    // With a record: pass number pass begins, at iteration 0.
+    void recordPass(unsigned pass);
+    // The bookkeeping that the passes of Newton and of least squares share.
+    // Pass number pass begins.
+    void beginPass(unsigned pass);
+    // An iteration of pass number pass begins: the counters, NewPass from
+    // the second pass on, the embedded values and the record; its number in
+    // the pass.
+    unsigned beginIteration(unsigned pass);
+    // The pass converged: BaseOK, told to the record and the consumer.
+    sc::Solution passConverged();
+    // After iteration i of a pass that did not converge, with the value the
+    // pass measures: the reference follows the least value since iteration
+    // 10; Oscillation or MaximumIteration when one of them ends the solve,
+    // else Iterating.
+    sc::Solution stopAfter(unsigned i, double value, double& reference);
+    // An iteration that goes on: the embedded values, and the point to the
+    // consumer at report rate PerIteration.
+    void continueIterating();
+    // A limit group moved a variable after pass number pass: the next pass
+    // starts there, told to the record (LimitFix, the group's name) and the
+    // consumer. False when no further pass is allowed: the solve ends.
+    bool startLimitPass(unsigned pass, const SolutionLimits::Group& group);
 
     // The Jacobian of f(x) (of the measurements, for the least-squares kind).
     EvaluatorSparseMatrix _jacobian;

@@ -44,29 +44,16 @@ bool ODESolver::compileXml(XmlModelReader& parser, const td::String& model, Solv
 
 bool ODESolver::init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel)
 {
-    if (!readModel(pNaming, pModel, isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel))
-    {
-        translateAndAddLog("@SC.ODEReadModelError");
-        return false;
-    }
-    startModel();
-    return true;
+    return readForInit(pNaming, pModel, isMainModel, "@SC.ODEReadModelError") && finishInit();
 }
 
 bool ODESolver::init(const td::String& model, sc::SourceType sourceType)
 {
-    _sourceType = sourceType;
-    if (!readModel(model))
-    {
-        _errorStr.writeIntro(_modelLine, SolutionLocation::ReadModel);
-        _errorStr.append("ODESolver cannot read the data..");
-        return false;
-    }
-    startModel();
-    return true;
+    return readForInit(model, sourceType, SolutionLocation::ReadModel, "ODESolver cannot read the data..") &&
+           finishInit();
 }
 
-void ODESolver::startModel()
+bool ODESolver::finishInit()
 {
     _f0.assign(std::size_t(_nVars), Value {});
     _xp.assign(std::size_t(_nVars), Value {});
@@ -76,6 +63,7 @@ void ODESolver::startModel()
     _fx.setSolver(this);
     _nSteps = 0;
     takeModelStep();
+    return true;
 }
 
 sc::Solution ODESolver::solve()

@@ -34,6 +34,8 @@ protected:
                  sc::ModelLevel level) override;
     bool compileXml(XmlModelReader& parser, const td::String& model, SolverData& data) override;
     void clearModel() override;
+    // A model read: the arrays of a step, the step from its dT.
+    bool finishInit() override;
     // The start point goes to the consumer before the first step.
     void startRange(double t0, unsigned repetition) override;
     // A range whose end lies on the grid ends one step beyond it.
@@ -43,8 +45,6 @@ protected:
     sc::Solution stepFrom(const Value&, unsigned) override { return solve(); }
 
 private:
-    // A model read: the arrays of a step, the step from its dT.
-    void startModel();
     // The time, the step and the counters at t0.
     void startRun(double t0);
 

@@ -301,22 +301,25 @@ bool Solver::anySignal() const
     return false;
 }
 
-bool Solver::limitGroupsSignal()
+const SolutionLimits::Group* Solver::limitGroupsSignal()
 {
     if (_limits.size() == 0)
-        return false;
+        return nullptr;
     clearSignalCounters();
     CU cu(this);
     cu.setParentSolver(_parentSolver);
     cu.setBranchObserver(this);
+    const SolutionLimits::Group* pFirst = nullptr;
     for (const SolutionLimits::Group& group : _limits)
     {
         if (!group.enabled)
             continue;
         for (std::uint32_t i = 0; i < group.count; ++i)
             group.evaluators[i].evaluateAssignment(cu);
+        if (!pFirst && anySignal())
+            pFirst = &group;
     }
-    return anySignal();
+    return pFirst;
 }
 
 void Solver::evaluateShared()
@@ -397,6 +400,26 @@ bool Solver::readModel(const sc::Naming* pNaming, const sc::TokenizedModel* pMod
     }
     parser.releaseRes();
     return ok;
+}
+
+bool Solver::readForInit(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel,
+                         const char* failKey)
+{
+    if (readModel(pNaming, pModel, isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel))
+        return true;
+    translateAndAddLog(failKey);
+    return false;
+}
+
+bool Solver::readForInit(const td::String& model, sc::SourceType sourceType, SolutionLocation location,
+                         const char* failText)
+{
+    _sourceType = sourceType;
+    if (readModel(model))
+        return true;
+    _errorStr.writeIntro(_modelLine, location);
+    _errorStr.append(failText);
+    return false;
 }
 
 bool Solver::readModel(const td::String& model)

@@ -166,6 +166,16 @@ protected:
     // Splits each batched list of the solver among nThreads threads; true
     // when some list is large enough to be split.
     virtual bool splitLists(unsigned nThreads);
+    // The read that begins each kind's init. A read that fails is told: a
+    // model text by the kind's key to the logger, XML by an entry of the
+    // error text at the kind's location.
+    bool readForInit(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel,
+                     const char* failKey);
+    bool readForInit(const td::String& model, sc::SourceType sourceType, SolutionLocation location,
+                     const char* failText);
+    // What a kind readies once its model is read; false when it cannot
+    // solve the model.
+    virtual bool finishInit() = 0;
     // A child model of an XML Init section read into this solver, made by its
     // parent; false for a kind that reads no such model.
     virtual bool compileModel(const ChildCompile&) { return false; }
@@ -184,8 +194,9 @@ protected:
     void clearSignalCounters() { _signalCounts.fill(0); }
     bool anySignal() const;
     // Runs the enabled limit groups with this solver as the branch observer;
-    // true when one of them raised a signal (a variable was moved).
-    bool limitGroupsSignal();
+    // the first group that raised a signal (moved a variable), null when
+    // none did.
+    const SolutionLimits::Group* limitGroupsSignal();
     void runGroup(EvaluatorVect& group);
     void writeResultParams();
     // Whether repetition r (the first solve is 0) may follow once the

@@ -128,25 +128,12 @@ bool WLSSolver::compileXml(XmlModelReader& parser, const td::String& model, Solv
 
 bool WLSSolver::init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel)
 {
-    const sc::ModelLevel level = isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel;
-    if (!readModel(pNaming, pModel, level))
-    {
-        translateAndAddLog("@SC.WLSReadFail");
-        return false;
-    }
-    return finishInit();
+    return readForInit(pNaming, pModel, isMainModel, "@SC.WLSReadFail") && finishInit();
 }
 
 bool WLSSolver::init(const td::String& model, sc::SourceType sourceType)
 {
-    _sourceType = sourceType;
-    if (!readModel(model))
-    {
-        _errorStr.writeIntro(_modelLine, SolutionLocation::Other);
-        _errorStr.append("Cannot read the data..");
-        return false;
-    }
-    return finishInit();
+    return readForInit(model, sourceType, SolutionLocation::Other, "Cannot read the data..") && finishInit();
 }
 
 bool WLSSolver::finishInit()
@@ -314,24 +301,11 @@ struct WLSSolver::Pass
 
     sc::Solution run()
     {
-        s._passIterations = 0;
-        s.clearSignalCounters();
-        if (s._pResults)
-        {
-            s._pResults->pass = static_cast<unsigned short>(number);
-            s._pResults->iteration = 0;
-        }
+        s.beginPass(number);
         double reference = s._obtainedPrecision;
         for (;;)
         {
-            const unsigned i = ++s._passIterations;
-            ++s._totalIterations;
-            if (number > 1)
-                s._status = S::NewPass;
-            s.setEmbeddedParam(sc::EmbeddedParam::TotIter, s._totalIterations);
-            s.setEmbeddedParam(sc::EmbeddedParam::BaseIter, i);
-            s.setEmbeddedParam(sc::EmbeddedParam::SuccRep, s._successfulRepetitions);
-            s.updateRecord();
+            const unsigned i = s.beginIteration(number);
             s.evaluateMeasurements();
             s.formNormalEquations();
             if (!s._pSparse->solve())
@@ -343,31 +317,14 @@ struct WLSSolver::Pass
             s._obtainedPrecision = step;
             if (number == 1 || s._iterPostPAlwaysOn)
                 s.evalIterationProcGroup();
-            if (i == 10)
-                reference = step;
-            else if (i > 10)
-                reference = std::min(reference, step);
             s.updateRecord();
             if (s._precision > step && (!s.hasConstraints() || 10 * s._precision > s.constraintResidual()))
-            {
-                s._status = S::BaseOK;
-                s.writeStatus();
-                s.updateRecord();
-                if (s._pConsumer)
-                    s._pConsumer->end(sc::ISolutionBuffer::Solved);
-                return S::BaseOK;
-            }
+                return s.passConverged();
             // A small step whose constraints stay unmet goes on, and so
             // meets these stops too.
-            if (i >= 10001 && step > 5 * reference)
-                return s.finish(S::Oscillation, sc::ISolutionBuffer::Failed, true, "@SC.Oscillation",
-                                "@SC.Oscillation");
-            if (i >= s._maxIterations)
-                return s.finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, true, "@SC.MaxIterLimit",
-                                "@SC.MaxIterLimitSubModel");
-            s.writeStatus();
-            if (s._reportRate == sc::ReportRate::PerIteration && s._pConsumer)
-                s._pConsumer->put();
+            if (const sc::Solution stop = s.stopAfter(i, step, reference); stop != S::Iterating)
+                return stop;
+            s.continueIterating();
         }
     }
 };
@@ -388,13 +345,14 @@ sc::Solution WLSSolver::runPasses(unsigned& pass)
         const sc::Solution status = Pass {*this, pass}.run();
         if (status != S::BaseOK)
             return status;
-        if (!limitGroupsSignal())
+        // After each pass, before the limit groups move the estimate.
+        if (pass == 1 || _basePostPAlwaysOn)
+            evalBaseCaseProcGroup();
+        const SolutionLimits::Group* pGroup = limitGroupsSignal();
+        if (!pGroup)
             return S::OK;
-        // A limit group moved a variable: iterate again from there, at
-        // most as many passes as iterations are allowed.
-        if (pass >= _maxIterations)
-            return finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, false, "@SC.TooManyLimitPasses",
-                          "@SC.TooManyLimitPasses");
+        if (!startLimitPass(pass, *pGroup))
+            return _status;
         _obtainedPrecision = 2 * _precision;
     }
 }
