@@ -451,7 +451,7 @@ sc::Solution NRSolver::subModelFailed()
 {
     _status = S::SubmodelFailed;
     writeStatus();
-    translateAndAddLog("@SC.CannotSolveSubModel");
+    reportRunFailure("@SC.CannotSolveSubModel");
     if (!_pResults)
         return _status;
     _pResults->norm = 0;
