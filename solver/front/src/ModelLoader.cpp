@@ -103,22 +103,20 @@ std::uint32_t ModelLoader::loadHeaders(mu::LineLoader& source, td::MutableString
 
 namespace
 {
+// The header's setting beyond its ten parameters, numbered after them.
+constexpr int ThreadsSetting = static_cast<int>(NumberOfHeaderParams);
+
 int findHeaderParam(const char* name)
 {
     for (unsigned i = 0; i < NumberOfHeaderParams; ++i)
         if (std::strcmp(name, getHeaderParamName(static_cast<HeaderParam>(i))) == 0)
             return static_cast<int>(i);
-    return -1;
+    return std::strcmp(name, "threads") == 0 ? ThreadsSetting : -1;
 }
+
+Token headerParamType(int param) { return param == ThreadsSetting ? Token::Integer : HeaderParamTypes[param]; }
 
 bool endsLine(Token t) { return t == Token::EndOfLine || t == Token::Comment; }
-
-bool threadCountAllowed(const td::Variant& v)
-{
-    td::INT4 n = 0;
-    v.getValue(n);
-    return n >= 1 && n <= maxThreadsSetting;
-}
 
 // The parameter's type decides which values it takes: any number for a
 // number, true or false for a switch, a string for a text.
@@ -224,13 +222,21 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
     {
         if (cycle.step != HeaderCycle::Value)
             return "@ML.HeaderWrongConstPos";
-        const Token type = HeaderParamTypes[cycle.param];
+        const Token type = headerParamType(cycle.param);
         if (!acceptsValue(type, t))
             return "@ML.HeaderWrongParamType";
-        headerValues[cycle.param] = headerValue(type, t, tok.text());
-        if (static_cast<HeaderParam>(cycle.param) == HeaderParam::threads &&
-            !threadCountAllowed(headerValues[cycle.param]))
-            return "@ML.HeaderThreadsRange";
+        const td::Variant value = headerValue(type, t, tok.text());
+        if (cycle.param == ThreadsSetting)
+        {
+            td::INT4 n = 0;
+            value.getValue(n);
+            if (n < 1 || n > maxThreadsSetting)
+                return "@ML.HeaderThreadsRange";
+            _model._threads = static_cast<std::uint16_t>(n);
+            cycle.step = HeaderCycle::Name;
+            return nullptr;
+        }
+        headerValues[cycle.param] = value;
         stateHeaderParam(cycle);
         return nullptr;
     }
@@ -251,8 +257,7 @@ void ModelLoader::stateHeaderParam(HeaderCycle& cycle)
 ModelLoader::HeaderResult ModelLoader::loadHeader(cnt::SafeFullVector<td::Variant>& headerValues,
                                                   td::MutableString& line, mu::LineLoader& source)
 {
-    setDefaultHeader(headerValues);
-    _model._statedHeaderParams = 0;
+    _model.clearHeader();
     // no dictionaries: every word but true and false is a name
     Tokenizer tok;
     HeaderCycle cycle;

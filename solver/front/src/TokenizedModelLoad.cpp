@@ -45,8 +45,7 @@ bool TokenizedModel::loadFromFile(const td::String& path)
     if (!file.is_open())
     {
         // nothing is read, yet the header queries answer as after any failed load
-        ModelLoader::setDefaultHeader(_headerValues);
-        _statedHeaderParams = 0;
+        clearHeader();
         return false;
     }
     ModelLoader loader(*this, true);
@@ -89,8 +88,7 @@ bool TokenizedModel::loadFromEditor(mu::ILineLoader* source, bool reloadNames, D
     ModelLoader loader(*this, false);
     initModelLoader(loader);
     // the text has no header block: every parameter keeps its default
-    ModelLoader::setDefaultHeader(_headerValues);
-    _statedHeaderParams = 0;
+    clearHeader();
     td::MutableString line;
     if (reloadNames)
     {
@@ -109,6 +107,13 @@ bool TokenizedModel::loadFromEditor(mu::ILineLoader* source, bool reloadNames, D
     content.setSource(source);
     const bool ok = loadContent(loader, content, line);
     return ok && loader.getErrorCount() == 0;
+}
+
+void TokenizedModel::clearHeader()
+{
+    ModelLoader::setDefaultHeader(_headerValues);
+    _statedHeaderParams = 0;
+    _threads = 0;
 }
 
 bool TokenizedModel::loadContent(ModelLoader& loader, mu::LineLoader& source, td::MutableString& line)

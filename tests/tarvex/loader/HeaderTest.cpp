@@ -138,17 +138,21 @@ TEST(Header, Errors)
 }
 
 // A count of threads is a whole number from 1 to 1024; a fraction is cut.
+// The setting stands beside the ten parameters: none of them changes.
 TEST(Header, ThreadCount)
 {
-    for (auto [text, count] : {std::pair {"threads = 1", 1}, {"threads = 2.9", 2}, {"threads = 1024", 1024}})
+    for (auto [text, count] :
+         {std::pair {"threads = 1", 1u}, {"threads = 2.9", 2u}, {"threads = 1024", 1024u}, {"maxIter = 7", 0u}})
     {
         test::Load ld;
         ld.fromString(std::string("Header:\n") + text + "\nend\n" + model);
         ASSERT_TRUE(ld.ok) << text << "\n" << ld.log;
-        int n = 0;
-        EXPECT_TRUE(ld.model->isHeaderParamStated(HeaderParam::threads));
-        EXPECT_EQ(ld.model->getHeaderParamValue(HeaderParam::threads, n), 1);
-        EXPECT_EQ(n, count) << text;
+        EXPECT_EQ(ld.model->getThreadsSetting(), count) << text;
+        td::Variant v;
+        for (unsigned p = 0; p < 10; ++p)
+            EXPECT_TRUE(ld.model->getHeaderVariantValue(HeaderParam(p), v));
+        EXPECT_FALSE(ld.model->getHeaderVariantValue(HeaderParam::NA, v));
+        EXPECT_FALSE(ld.model->isHeaderParamStated(HeaderParam::NA));
     }
 }
 
