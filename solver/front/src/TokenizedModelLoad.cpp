@@ -36,7 +36,8 @@ bool TokenizedModel::isModelFile(const td::String& path)
 }
 
 // A load succeeds only when no step logged an error: the declaration pass
-// goes on after its errors, and a failed header still lets the body run.
+// goes on after its errors. A failed header ends the load: its body, read
+// from the first line, would report the header's own words as undeclared.
 bool TokenizedModel::loadFromFile(const td::String& path)
 {
     std::ifstream file;
@@ -54,7 +55,7 @@ bool TokenizedModel::loadFromFile(const td::String& path)
     const std::uint32_t bodyPosition = loader.loadHeaders(line, file, _headerValues);
     bool ok = loadVarsAndParams(loader);
     _nHeaderLines = loader.getHeaderLines();
-    if (!ok)
+    if (!ok || bodyPosition == 0)
         return false;
     file.close();
     file.open(path.c_str(), std::ios::binary);
@@ -75,7 +76,7 @@ bool TokenizedModel::loadFromString(const td::String& text)
     const std::uint32_t bodyPosition = loader.loadHeaders(line, text, _headerValues);
     const bool ok = loadVarsAndParams(loader);
     _nHeaderLines = loader.getHeaderLines();
-    if (!ok)
+    if (!ok || bodyPosition == 0)
         return false;
     mu::LineLoader source(bodyPosition, mu::LineLoader::Source::String);
     source.setOffset(bodyPosition);

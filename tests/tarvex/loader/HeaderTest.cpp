@@ -158,13 +158,12 @@ TEST(Header, ThreadCount)
 
 TEST(Header, MissingEndAndUnknownTokens)
 {
-    // the text ends inside the header: only the summary message
+    // the text ends inside the header: only the summary message, and no
+    // body pass reads the header's lines as model text
     test::Load open;
     open.fromString("Header:\n maxIter = 1\n");
     EXPECT_FALSE(open.ok);
-    // the body pass then reads the header's lines as model text
-    EXPECT_EQ(open.log.texts(Type::Error),
-              (std::vector<std::string> {"@ML.HeaderIncorrectOrMissing", "@ML.UnknownLbl:Header"}));
+    EXPECT_EQ(open.log.texts(Type::Error), std::vector<std::string> {"@ML.HeaderIncorrectOrMissing"});
 
     // a token of no use in the header is a warning and the load goes on
     test::Load warned;

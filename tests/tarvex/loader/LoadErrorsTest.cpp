@@ -135,27 +135,22 @@ TEST(LoadErrors, ModelInformationAndStructure)
         expectFailure(c);
 }
 
-TEST(LoadErrors, MissingHeaderStillReportsTheBody)
+// A failed header ends the load: the body, read from the first line, would
+// only report the header's words and the undeclared names.
+TEST(LoadErrors, AFailedHeaderEndsTheLoad)
 {
-    // no header: nothing is declared and the body pass reads from the first line
-    test::Load ld;
-    ld.fromString("Model [type = NL, eps = 1]\nVars\nx\nNLEs\nx = 1\nend\n");
-    EXPECT_FALSE(ld.ok);
-    ASSERT_EQ(ld.log.entries.size(), 3u) << ld.log;
-    EXPECT_EQ(ld.log.entries[0].text, "@ML.HeaderFirstTokenErr");
-    EXPECT_EQ(ld.log.entries[0].line, 1u);
-    EXPECT_EQ(ld.log.entries[1].text, "@ML.HeaderIncorrectOrMissing");
-    EXPECT_EQ(ld.log.entries[1].line, 0u);
-    EXPECT_EQ(ld.log.entries[2].text, "@ML.UnknownLbl:x");
-    EXPECT_EQ(ld.log.entries[2].line, 3u);
-    EXPECT_EQ(ld.naming.getNumberOfVars(ModelLevel::Main), 0u);
-
-    // a body without names loads cleanly, yet the header failed
-    test::Load noNames;
-    noNames.fromString("Model\nend\n");
-    EXPECT_FALSE(noNames.ok);
-    EXPECT_EQ(noNames.log.texts(Type::Error),
-              (std::vector<std::string> {"@ML.HeaderFirstTokenErr", "@ML.HeaderIncorrectOrMissing"}));
+    for (const char* text : {"Model [type = NL, eps = 1]\nVars\nx\nNLEs\nx = 1\nend\n", "Model\nend\n"})
+    {
+        test::Load ld;
+        ld.fromString(text);
+        EXPECT_FALSE(ld.ok);
+        ASSERT_EQ(ld.log.entries.size(), 2u) << ld.log;
+        EXPECT_EQ(ld.log.entries[0].text, "@ML.HeaderFirstTokenErr");
+        EXPECT_EQ(ld.log.entries[0].line, 1u);
+        EXPECT_EQ(ld.log.entries[1].text, "@ML.HeaderIncorrectOrMissing");
+        EXPECT_EQ(ld.log.entries[1].line, 0u);
+        EXPECT_EQ(ld.naming.getNumberOfVars(ModelLevel::Main), 0u);
+    }
 }
 
 TEST(LoadErrors, ErrorsAreLimitedButCounted)
