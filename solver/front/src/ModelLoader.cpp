@@ -51,14 +51,38 @@ void ModelLoader::reportHeader(const char* key, std::uint32_t line, std::uint32_
 // A header error at the tokenizer's current token.
 ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok)
 {
-    reportHeader(tokenErrorKey(tok, key), line, tok._firstColumn + 1);
+    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok));
     return {};
 }
 
-// A token refused at a NUL has its own key: the text holds a byte it must not.
+// A token refused at a byte the text must not hold has a key of its own: a
+// NUL, or a byte that is no part of UTF-8 text.
 const char* ModelLoader::tokenErrorKey(const Tokenizer& tok, const char* key)
 {
-    return tok.refusedNul() ? "@ML.NulInText" : key;
+    if (tok.refusedNul())
+        return "@ML.NulInText";
+    return tok.refusedNonUtf8() ? "@ML.NotUTF8" : key;
+}
+
+// A byte that is no UTF-8 is pointed at itself, after what its word read.
+std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
+{
+    return (tok.refusedNonUtf8() ? tok._column : tok._firstColumn) + 1;
+}
+
+// Editors on some systems begin UTF-8 text with a byte-order mark: it is no
+// character of the text's first line.
+void ModelLoader::startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo)
+{
+    static constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+    const char* text = line.c_str();
+    auto length = static_cast<std::uint32_t>(line.length());
+    if (lineNo == 1 && length >= 3 && std::memcmp(text, byteOrderMark, 3) == 0)
+    {
+        text += 3;
+        length -= 3;
+    }
+    tok.startLine(text, length);
 }
 
 void ModelLoader::reportNoPosition(const char* key)
@@ -266,7 +290,7 @@ ModelLoader::HeaderResult ModelLoader::loadHeader(cnt::SafeFullVector<td::Varian
     while (source.getLine(line))
     {
         ++lineNo;
-        tok.startLine(line.c_str(), static_cast<std::uint32_t>(line.length()));
+        startLine(tok, line, lineNo);
         if (!inHeader)
         {
             const char* key = nullptr;

@@ -115,7 +115,7 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
     while (source.getLine(line))
     {
         ++lineNo;
-        tok.startLine(line.c_str(), static_cast<std::uint32_t>(line.length()));
+        startLine(tok, line, lineNo);
         st.startLine(source.getPreviousPosition(), exprTokenCount(), attribTokenCount());
         for (;;)
         {
@@ -148,7 +148,10 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (t == Token::Function && tok._identifier == LimFunction)
         ++_model._limitUses[st.level];
     if (t == Token::Error)
-        return tok.refusedNul() ? fail("@ML.NulInText", line, col) : fail("@ML.UnexpectedToken", line, col, tok.text());
+    {
+        const char* key = tokenErrorKey(tok, nullptr);
+        return key ? fail(key, line, tokenErrorColumn(tok)) : fail("@ML.UnexpectedToken", line, col, tok.text());
+    }
     if (t == Token::Reserved)
     {
         const auto id = static_cast<ReservedID>(tok._identifier);

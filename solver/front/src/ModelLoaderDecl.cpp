@@ -324,7 +324,7 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
 {
     Tokenizer& tok = _tokenizer;
     const char* text = line.c_str();
-    tok.startLine(text, static_cast<std::uint32_t>(line.length()));
+    startLine(tok, line, lineNo);
     bool exprStart = true;
     int attribLevel = -1; // the model line whose attributes are read
     ModelAttribState attribs;
@@ -333,9 +333,9 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
         const Token t = tok.getNextToken();
         if (t == Token::EndOfLine)
             return;
+        // the body pass reads the line again and reports it, once
         if (t == Token::Error)
-            return reportError(tokenErrorKey(tok, "@ML.UnexpectedToken"), lineNo, tok._firstColumn + 1,
-                               tok.refusedNul() ? nullptr : tok.text());
+            return;
         if (t == Token::SemiColon)
         {
             exprStart = true;

@@ -75,6 +75,9 @@ TEST(LoadErrors, BodyPass)
         {"second bracket end", nle("x = 1 [eps = 1] ]"), "@ML.UnexpectedToken:]", 8, 17},
         // a NUL would end the line early and drop what follows it
         {"NUL in an equation", nle(std::string("x = 1\0 + y", 10)), "@ML.NulInText", 8, 6},
+        // a byte of another encoding, at the byte itself
+        {"not UTF-8 in a name", nle("x = y\xFF"), "@ML.NotUTF8", 8, 6},
+        {"not UTF-8 at a name's start", nle("x = \xE9t\xE9"), "@ML.NotUTF8", 8, 5},
         // after the sub-model's end no group is current until the next heading
         {"line after sub-model", sub + "u = 1\nend\nx = 1\nend\n", "@ML.WrongCurrentGroup", 12, 5},
     };
@@ -109,9 +112,20 @@ TEST(LoadErrors, DeclarationPass)
         {"sub-model first", "Header:\nend\nSubModel\nModel\nVars\nx\n" + tail, "@ML.WrongSubModelPos", 3, 1},
         {"tokenizer error", head + "Vars\nx ? 1\n" + tail, "@ML.UnexpectedToken:?", 5, 3},
         {"NUL", head + "Vars\nx" + std::string(1, '\0') + "; y\n" + tail, "@ML.NulInText", 5, 2},
+        {"not UTF-8", head + "Vars\nx\xFF = 1\n" + tail, "@ML.NotUTF8", 5, 2},
     };
     for (const ErrorCase& c : cases)
+    {
         expectFailure(c);
+        // the body pass reads a declaration's line again: a refused token is
+        // reported by it alone
+        if (std::string(c.name) == "tokenizer error" || std::string(c.name) == "not UTF-8")
+        {
+            test::Load ld;
+            ld.fromString(c.text);
+            EXPECT_EQ(ld.log.entries.size(), 1u) << c.name << "\n" << ld.log;
+        }
+    }
 }
 
 TEST(LoadErrors, ModelInformationAndStructure)

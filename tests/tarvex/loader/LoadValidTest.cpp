@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mu/ILineLoader.h>
+#include <unistd.h>
 
 namespace
 {
@@ -153,6 +154,31 @@ void compareFileAndString(const std::string& text)
             EXPECT_EQ(a[i].nAttribs, b[i].nAttribs);
         }
     }
+}
+
+// The byte-order mark some editors write before UTF-8 text is no character
+// of the first line: the text loads, from a string and from a file, and the
+// first line's columns count as without it.
+TEST(LoadValid, ByteOrderMarkIsReadPast)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::string& first : {std::string("Header:"), std::string("// settings\nHeader:")})
+    {
+        const std::string text = mark + first + "\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n";
+        test::Load fromString;
+        EXPECT_TRUE(fromString.fromString(text).ok) << fromString.log;
+        const std::string path = testing::TempDir() + "bom-" + std::to_string(getpid()) + ".txt";
+        std::ofstream(path, std::ios::binary) << text;
+        test::Load fromFile;
+        EXPECT_TRUE(fromFile.fromFile(path).ok) << fromFile.log;
+        std::remove(path.c_str());
+        EXPECT_EQ(fromFile.name(UserLabel::Var, 0, Main), "x");
+    }
+    test::Load wrong;
+    wrong.fromString(mark + "Header: x\nend\n");
+    ASSERT_FALSE(wrong.log.entries.empty());
+    EXPECT_EQ(wrong.log.entries[0].text, "@ML.HeaderTokenAfter:");
+    EXPECT_EQ(wrong.log.entries[0].column, 9u);
 }
 
 // A comment takes the rest of its line whatever its bytes: a stored file
