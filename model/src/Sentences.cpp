@@ -70,6 +70,7 @@ constexpr Entry s_logged[] = {
     {"@ML.UnknownLblBase", "the main model has no variable or parameter of this name"},
     {"@ML.ConsecCase", "the case condition before is still open; end it with '->'"},
     {"@ML.;InCaseCond", "a case condition ends with '->', not with ';'"},
+    {"@ML.=InCond", "'=' in a condition; a condition compares with '=='"},
     {"@ML.SemiColNoExpr", "the expression before ';' holds attributes and nothing else"},
     {"@ML.EmptyExpression", "this line holds attributes and no expression"},
     {"@ML.ExprAfterEnd", "'end' must stand alone on its line; only a comment may follow it"},

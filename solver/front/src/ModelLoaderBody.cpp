@@ -50,6 +50,8 @@ struct ModelLoader::BodyState
 
     // per expression
     bool hasContent = false;
+    bool inCondition = false; // after if, case or default, up to "->"
+
     bool bracketOpen = false;
     bool bracketOpened = false;
     bool bracketClosed = false;
@@ -61,7 +63,7 @@ struct ModelLoader::BodyState
 
     void startExpression(std::uint32_t nTokens, std::uint32_t nAttribs)
     {
-        hasContent = false;
+        hasContent = inCondition = false;
         bracketOpen = bracketOpened = bracketClosed = false;
         attribStep = ExpectName;
         currentAttrib = NoAttrib;
@@ -155,6 +157,8 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (t == Token::Reserved)
     {
         const auto id = static_cast<ReservedID>(tok._identifier);
+        if (id == ReservedID::If || id == ReservedID::Case || id == ReservedID::Default)
+            st.inCondition = true;
         if (st.level == 0)
         {
             if (id == ReservedID::Main)
@@ -182,6 +186,11 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return openBracket(st, line, col);
     if (t == Token::AttribEnd)
         return closeBracket(st, line, col);
+    // "if x = 5" would read as "x - 5 is not 0", the opposite of what it says
+    if (t == Token::Assign && st.inCondition && !st.bracketOpen)
+        return fail("@ML.=InCond", line, col);
+    if (t == Token::RightArrow)
+        st.inCondition = false;
 
     // A group word begins its line: after other tokens it would move them
     // into another group, or into the other model level.

@@ -58,6 +58,13 @@ TEST(LoadErrors, BodyPass)
         {"text after end", nle("end x"), "@ML.ExprAfterEnd", 8, 5},
         {"consecutive case", nle("switch\ncase x case"), "@ML.ConsecCase", 9, 8},
         {"; in case condition", nle("switch\ncase x; x = 1"), "@ML.;InCaseCond", 9, 7},
+        // a condition compares with "=="; "=" would read as "differs from"
+        {"= in an if", nle("if x = 5\nx = 1\nelse\nx = 2\nend"), "@ML.=InCond", 8, 6},
+        {"= in an else if", nle("if x > 1\nx = 1\nelse if (x = 0)\nx = 2\nelse\nx = 3\nend\nend"), "@ML.=InCond", 10,
+         12},
+        {"= in a case", nle("switch\ncase x = 1 -> y = 1\ndefault -> y = 2\nend"), "@ML.=InCond", 9, 8},
+        {"= in a sub-model's case", sub + "switch\ncase u = 1 -> u = 2\ndefault -> u = 3\nend\nend\nend\n",
+         "@ML.=InCond", 11, 8},
         {"second bracket", nle("x = 1 [eps = 1] [eps = 2]"), "@ML.ConsAttribStartToken", 8, 17},
         {"bracket open at ;", nle("x = 1 [eps = 1; y = 1"), "@ML.AttribStartEndMismatch", 8, 15},
         {"bracket open at line end", nle("x = 1 [eps = 1"), "@ML.AttribStartEndMismatch", 8, 14},

@@ -156,6 +156,20 @@ void compareFileAndString(const std::string& text)
     }
 }
 
+// "=" after a condition: in an attribute, and after "->" in a case line of
+// either level, where it is the branch's equation.
+TEST(LoadValid, AssignmentsBesideConditions)
+{
+    test::Load main;
+    main.fromString(test::mainModel("x\ny", "if x > 1 [signal = TooLow]\nx = 1\nelse\nx = 2\nend\nswitch\ncase x == 1 "
+                                            "-> y = 1\ndefault -> y = 2\nend"));
+    EXPECT_TRUE(main.ok) << main.log;
+    test::Load sub;
+    sub.fromString("Header:\nend\nModel [type = NL]\nVars\nx\nSubModel\nVars\nu\nNLEs\nswitch\ncase u == 1 -> u = "
+                   "2\ndefault -> u = 3\nend\nend\nNLEs\nx = 1\nend\n");
+    EXPECT_TRUE(sub.ok) << sub.log;
+}
+
 // The byte-order mark some editors write before UTF-8 text is no character
 // of the first line: the text loads, from a string and from a file, and the
 // first line's columns count as without it.
