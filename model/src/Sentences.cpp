@@ -74,6 +74,8 @@ constexpr Entry s_logged[] = {
     {"@ML.SemiColNoExpr", "the expression before ';' holds attributes and nothing else"},
     {"@ML.EmptyExpression", "this line holds attributes and no expression"},
     {"@ML.ExprAfterEnd", "'end' must stand alone on its line; only a comment may follow it"},
+    {"@ML.BlockNotClosed", "the block that begins here has no 'end' of its own"},
+    {"@ML.ModelNotClosed", "the text ends before the 'end' of the model that begins here: it may be cut short"},
     {"@ML.AttribStartGr", "'[' stands outside every group; attributes belong to a line of a group"},
     {"@ML.AttribEndGr", "']' stands outside every group; attributes belong to a line of a group"},
     {"@ML.ConsAttribStartToken", "a second '[' in one expression; an expression has one list of attributes"},

@@ -63,6 +63,15 @@ TEST(LoadErrors, BodyPass)
         {"= in an else if", nle("if x > 1\nx = 1\nelse if (x = 0)\nx = 2\nelse\nx = 3\nend\nend"), "@ML.=InCond", 10,
          12},
         {"= in a case", nle("switch\ncase x = 1 -> y = 1\ndefault -> y = 2\nend"), "@ML.=InCond", 9, 8},
+        // A block or model left open: the text is cut short, or the model's
+        // own "end" closes a block; a block ends within its group.
+        {"if closed by the model's end", nle("  if x > 1\n    x = 1\n  else\n    x = 2"), "@ML.BlockNotClosed", 8, 3},
+        {"text ends in an if", "Header:\nend\nModel\nVars\nx\nNLEs\nif x > 1\nx = 1\n", "@ML.BlockNotClosed", 7, 1},
+        {"group heading in an if", nle("if x > 1\nx = 1\nelse\nx = 2\nPreProc\ny = 1"), "@ML.BlockNotClosed", 8, 1},
+        {"model's end missing", "Header:\nend\n Model [type = NL]\nVars\nx\nNLEs\nx = 1\n", "@ML.ModelNotClosed", 3, 2},
+        // without indentation an if's missing "end" cannot be told from the model's
+        {"unindented if", nle("if x > 1\nx = 1\nelse\nx = 2"), "@ML.ModelNotClosed", 3, 1},
+        {"sub-model's end missing", sub + "u = 1\n", "@ML.ModelNotClosed", 6, 1},
         {"= in a sub-model's case", sub + "switch\ncase u = 1 -> u = 2\ndefault -> u = 3\nend\nend\nend\n",
          "@ML.=InCond", 11, 8},
         {"second bracket", nle("x = 1 [eps = 1] [eps = 2]"), "@ML.ConsAttribStartToken", 8, 17},
