@@ -62,6 +62,7 @@ constexpr Entry s_logged[] = {
     {"@SC.EmpryParamName", "a main-model parameter without a name cannot be copied into the sub-model"},
     // The body of the model text
     {"@ML.GroupRepeated", "this group appears a second time; each group appears once in a model"},
+    {"@ML.NotAGroupName", "this line reads as a group heading, but its word is no group name; the nearest is @"},
     {"@ML.WrongCurrentGroup", "this line stands outside every group; put it into a group such as Vars or NLEs"},
     {"@ML.UnknownLbl", "the name @ is not declared"},
     {"@ML.UnknownLblSM", "the name @ is not declared in the sub-model"},

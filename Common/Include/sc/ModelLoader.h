@@ -152,6 +152,12 @@ private:
     static std::uint32_t countAssignments(const char* text);
     cnt::Array<LineRange, 2>& rangesOf(Group group) const;
 
+    // A word alone on its line that resembles a group name is a misspelt
+    // heading: the group it likely means, -1 when it resembles none.
+    static bool restReadsAsHeading(const Tokenizer& tok);
+    int resembledGroup(std::string_view word) const;
+    bool knowsGroup(Group group) const;
+
     // Body pass steps.
     Step bodyToken(BodyState& st, Tokenizer& tok, Token t, std::uint32_t line);
     Step fail(const char* key, std::uint32_t line, std::uint32_t column, const char* name = nullptr);

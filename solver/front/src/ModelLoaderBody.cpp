@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 #include <sc/ModelLoader.h>
+#include <sc/SCLib.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
 
@@ -285,10 +286,17 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
     switch (t)
     {
     case Token::Name:
-        if (resolveName(std::string_view(text, tok._text.length()), st.level == 0, 4, rec))
+    {
+        const std::string_view name(text, tok._text.length());
+        if (resolveName(name, st.level == 0, 4, rec))
             return true;
-        reportError(st.level == 0 ? "@ML.UnknownLbl" : "@ML.UnknownLblSM", line, col, text);
+        const int group = st.hasExprToken || st.bracketOpen || !restReadsAsHeading(tok) ? -1 : resembledGroup(name);
+        if (group >= 0)
+            reportError("@ML.NotAGroupName", line, col, GroupNames[group]);
+        else
+            reportError(st.level == 0 ? "@ML.UnknownLbl" : "@ML.UnknownLblSM", line, col, text);
         return false;
+    }
     case Token::Identifier:
     case Token::String: rec.pStr = poolCopy(text, static_cast<std::uint32_t>(tok._text.length())); break;
     case Token::Integer:

@@ -361,7 +361,17 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
                 return;
         }
         else if (t == Token::Name && atStart && st.openGroup >= 0)
+        {
+            // a misspelt heading ends the group: the lines after it are not
+            // declared, and the body pass reports the heading
+            if (restReadsAsHeading(tok) && resembledGroup(std::string_view(tok.text(), tok._text.length())) >= 0)
+            {
+                closeRange(st.openGroup, lineNo);
+                st.openGroup = -1;
+                return;
+            }
             declare(tok, static_cast<Group>(st.openGroup), st.modelLines, lineNo);
+        }
         else if (t == Token::Group)
             attribLevel = declarationGroup(st, static_cast<Group>(tok._identifier), text, lineNo, tok._firstColumn + 1);
     }

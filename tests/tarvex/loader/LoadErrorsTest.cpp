@@ -63,6 +63,17 @@ TEST(LoadErrors, BodyPass)
         {"= in an else if", nle("if x > 1\nx = 1\nelse if (x = 0)\nx = 2\nelse\nx = 3\nend\nend"), "@ML.=InCond", 10,
          12},
         {"= in a case", nle("switch\ncase x = 1 -> y = 1\ndefault -> y = 2\nend"), "@ML.=InCond", 9, 8},
+        // a word alone on its line that resembles a group name is a misspelt
+        // heading, not a declaration whose clashes would show on later lines
+        {"misspelt heading", "Header:\nend\nModel\nVars\nx = 1\nNLE\nx = 2\nend\n", "@ML.NotAGroupName:NLEs", 6, 1},
+        {"everyday word", "Header:\nend\nModel\nVars\nx = 1\nEquations\nx^2 = 2\nend\n", "@ML.NotAGroupName:NLEs", 6,
+         1},
+        {"misspelt declaration group", "Header:\nend\nModel\nVars\nx = 1\n  Parms\np = 2\nNLEs\nx = p\nend\n",
+         "@ML.NotAGroupName:Params", 6, 3},
+        {"another case, a colon", "Header:\nend\nModel\nVars\nx = 1\nnles: // the equations\nx = 2\nend\n",
+         "@ML.NotAGroupName:NLEs", 6, 1},
+        {"in a group of expressions", nle("x = 1\nPostProcess [enabled = true]\ny = 2"), "@ML.NotAGroupName:PostProc",
+         9, 1},
         // A block or model left open: the text is cut short, or the model's
         // own "end" closes a block; a block ends within its group.
         {"if closed by the model's end", nle("  if x > 1\n    x = 1\n  else\n    x = 2"), "@ML.BlockNotClosed", 8, 3},
