@@ -70,6 +70,13 @@ std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
     return (tok.refusedNonUtf8() ? tok._column : tok._firstColumn) + 1;
 }
 
+// The comma just read stands between two digits, as in 1,5 for 1.5.
+bool ModelLoader::decimalComma(const Tokenizer& tok)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    return tok._position >= 2 && isDigit(tok._line[tok._position - 2]) && isDigit(tok._line[tok._position]);
+}
+
 // Editors on some systems begin UTF-8 text with a byte-order mark: it is no
 // character of the text's first line.
 void ModelLoader::startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo)
@@ -265,6 +272,10 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
         return nullptr;
     }
     case Token::Error: return "@ML.HeaderTokError";
+    case Token::Comma:
+        if (decimalComma(tok))
+            return "@ML.DecimalComma";
+        [[fallthrough]];
     default:
         reportHeader("@ML.HeaderUnknownParamType", line, tok._firstColumn + 1, ILog::Type::Warning);
         return nullptr;

@@ -221,6 +221,10 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return fail("@ML.=InCond", line, col);
     if (t == Token::RightArrow)
         st.inCondition = false;
+    // where a value is read as a number: attributes ("," in an expression is
+    // the compiler's to judge, as max(1,5) is two arguments)
+    if (t == Token::Comma && st.bracketOpen && decimalComma(tok))
+        return fail("@ML.DecimalComma", line, col);
 
     // A group word begins its line: after other tokens it would move them
     // into another group, or into the other model level.

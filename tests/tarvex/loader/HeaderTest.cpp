@@ -116,6 +116,7 @@ TEST(Header, Errors)
         {"Header:\nend x\n", "@ML.HeaderEndAfter", 2, 5},
         {"Header:\n maxIter = 1 $\nend\n", "@ML.HeaderTokError", 2, 14},
         {"Header:\n maxIter = 1\xFF\nend\n", "@ML.NotUTF8", 2, 13},
+        {"Header:\n dTime = 0,01\nend\n", "@ML.DecimalComma", 2, 11},
         {"  $\nHeader:\nend\n", "@ML.HeaderTokError", 1, 3},
         {"x = 1\n", "@ML.HeaderFirstTokenErr", 1, 1},
         // a NUL would end its line early, whatever stands after it

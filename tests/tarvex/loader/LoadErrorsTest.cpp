@@ -90,6 +90,7 @@ TEST(LoadErrors, BodyPass)
         {"bracket open at line end", nle("x = 1 [eps = 1"), "@ML.AttribStartEndMismatch", 8, 14},
         {"no attribute name", nle("x = 1 [y = 1]"), "@ML.ExpectedAttName", 8, 8},
         {"no = after name", nle("x = 1 [eps 1]"), "@ML.Expected=InAttDef", 8, 12},
+        {"decimal comma", nle("x = 1 [w = 0,5]"), "@ML.DecimalComma", 8, 13},
         {"group repeated", nle("x = 1\nPreProc\ny = 1\nNLEs\ny = 2"), "@ML.GroupRepeated", 11, 1},
         {"expression before a group", "Header:\nend\n1 + 2\n", "@ML.WrongCurrentGroup", 3, 5},
         // columns count characters: the name before w has two bytes
