@@ -111,6 +111,8 @@ constexpr Entry s_logged[] = {
     {"@SC.WrongType", "a parameter declared among the variables or a variable among the parameters"},
     {"@SC.Mising=InAssign", "the declared name must be followed by '='"},
     {"@SC.InitValErr", "the initial value cannot be computed"},
+    {"@SC.InitValNotFinite", "the value of @ is not a finite number: a division by zero, a function outside its domain "
+                             "or a number beyond 1.8e308"},
     {"@ET.ErrInitValueExp", "the initial value cannot be read as an expression"},
     {"@SC.EmptyInitExpr", "the initial value is missing"},
     // Equations
@@ -255,6 +257,8 @@ constexpr Entry s_logged[] = {
     {"@SC.NLNvars!=NEQsl", "the number of equations differs from the number of variables"},
     {"@SC.NoModelToSolve", "there is no model to solve; load one first"},
     {"@SC.ErrFactorize", "the equations are singular at the starting values: their Jacobian cannot be factorised"},
+    {"@SC.ResidualNotFinite", "equation @ has no finite value at the starting values: a function is outside its "
+                              "domain or a division is by zero"},
     {"@SC.ErrFactorizeSub",
      "the sub-model's equations are singular at the starting values: their Jacobian cannot be factorised"},
     {"@SC.FactorizationError", "the equations became singular during the iterations"},

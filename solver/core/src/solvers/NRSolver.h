@@ -73,6 +73,8 @@ protected:
                         const char* subKey);
     void writeStatus();
     void updateRecord();
+    // Residual eq (from 0) is infinite or NaN at the start values.
+    void reportNonFiniteResidual(int eq) const;
 
     // The Jacobian of f(x) (of the measurements, for the least-squares kind).
     EvaluatorSparseMatrix _jacobian;

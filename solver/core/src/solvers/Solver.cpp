@@ -52,6 +52,7 @@ void Solver::clearModel()
     _modelName = td::StringExt();
     _sharedValues.clear();
     _sharedSlots.clear();
+    _equationLines.clear();
     _sharedBatches.clear();
     _stepConstantSlots.clear();
     for (EvaluatorVect* pGroup :
