@@ -345,6 +345,7 @@ constexpr Entry s_logged[] = {
     {"@ML.NulInText", "the text holds a NUL byte (character code 0) outside a comment"},
     {"@ML.NotUTF8", "the text is not UTF-8 here: save it in the UTF-8 encoding"},
     {"MS.UndefindeModelType", "the Model line needs a type attribute: NL, WLS, ODE or DAE"},
+    {"MS.OtherModelKind", "the text is a @ model: load it into a model made by @"},
     {"SC.SymbNames", "symbol index @ is out of range"},
     {"SC.SymbValues", "symbol index @ is out of range"},
     {"SC.ParamValues", "parameter index @ is out of range"},
