@@ -87,7 +87,7 @@ bool BaseModel<T, X>::load(const td::String& source, bool isFile)
         renewSolver();
     if (isFile && !canOpen(source))
     {
-        logError((std::string("Cannot open model file ") + source.c_str() + "!").c_str());
+        logKey("MS.CannotOpenFile", source.c_str());
         return false;
     }
     _naming.clean();
@@ -116,7 +116,7 @@ bool BaseModel<T, X>::readIterationLimit(const sc::TokenizedModel& model, int& l
         log("Too small value for maxIter! Using default value for maxIter!", LogType::Warning);
     else if (unsigned(value) > maxIterationLimit)
     {
-        logError(tooLargeIterationLimit);
+        logKey("MS.MaxIterTooLarge");
         return false;
     }
     else
@@ -332,7 +332,7 @@ bool BaseModel<T, X>::setVariableValues(const Values& values)
     const std::size_t n = getNumberOfVariables();
     if (values.size() < n)
     {
-        logError("Fewer values than variables! Nothing was set.");
+        logKey("MS.FewerValuesThanVars");
         return false;
     }
     // Written in place: the solver's values-changed flag stays as it is.
@@ -347,7 +347,7 @@ bool BaseModel<T, X>::setParameterValues(const Indices& indices, const Values& v
         return true;
     if (values.size() < indices.size())
     {
-        logError("Fewer values than parameter indices! Nothing was set.");
+        logKey("MS.FewerValuesThanIndices");
         return false;
     }
     T* params = _pSolver->getParamsPtr();

@@ -17,7 +17,6 @@ struct _MI;
 // The solvers keep their iteration limit in 16 bits; larger limits are
 // refused instead of wrapping.
 constexpr unsigned maxIterationLimit = 0xFFFF;
-constexpr const char* tooLargeIterationLimit = "Too large value for maxIter! The largest is 65535.";
 // The iteration limit where neither the text nor the factory gives one.
 constexpr unsigned defaultIterationLimit = 200;
 // A model type of the Model line (NL 0, WLS 1, ODE 2, DAE 3) as a bit of the
@@ -66,7 +65,8 @@ protected:
     virtual ~BaseModel();
 
     Solver& solver() const { return *_pSolver; }
-    void logError(const char* text) const;
+    // The texts, when given, fill the "@" of the key's translation in order.
+    void logKey(const char* key, const char* text = nullptr, const char* second = nullptr) const;
 
 private:
     bool load(const td::String& source, bool isFile);
@@ -79,9 +79,8 @@ private:
     // the solver cannot hold.
     bool readIterationLimit(const sc::TokenizedModel& model, int& limit) const;
     void renewSolver();
-    // The texts, when given, fill the "@" of the key's translation in order.
-    void logKey(const char* key, const char* text = nullptr, const char* second = nullptr) const;
     void log(const char* text, sc::ILog::Type type) const;
+    void logError(const char* text) const;
 
     Solver* _pSolver;
     sc::Naming _naming;

@@ -31,10 +31,10 @@ void fillVocabularyOnce()
     globals::s_initDone = 1;
 }
 
-void logError(sc::ILog* pLog, const char* text)
+void logKey(sc::ILog* pLog, const char* key)
 {
     if (pLog)
-        pLog->addWoTranslation(td::String(text), sc::ILog::Type::Error);
+        pLog->translateAndAdd(key, sc::ILog::Type::Error);
 }
 
 // The solver library's factories behind one signature; the differential
@@ -116,12 +116,12 @@ Model* createModel(const Kind<Model>& kind, sc::ILog* pLog, unsigned maxIter)
     const typename Model::SolverMaker makeSolver = kind.makeSolver;
     if (!makeSolver)
     {
-        logError(pLog, "Unknown problem type!");
+        logKey(pLog, "MS.UnknownProblem");
         return nullptr;
     }
     if (maxIter > maxIterationLimit)
     {
-        logError(pLog, tooLargeIterationLimit);
+        logKey(pLog, "MS.MaxIterTooLarge");
         return nullptr;
     }
     fillVocabularyOnce();

@@ -148,7 +148,8 @@ TEST(ConsoleLog, ModelsReportThroughIt)
     EXPECT_EQ(lines, (Lines {
                          "Error! the Model line needs a type attribute: NL, WLS, ODE or DAE [MS.UndefindeModelType]",
                          "Warning! Too small value for maxIter! Using default value for maxIter!",
-                         "Error! Unknown problem type!",
+                         "Error! the problem kind is none of the factory's: NLE or WLS, ODE or DAE "
+                         "[MS.UnknownProblem]",
                      }));
 }
 // Each model's first printed line: the sentence with what the model wrote,

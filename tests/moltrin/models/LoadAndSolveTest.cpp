@@ -50,8 +50,9 @@ TEST(LoadAndSolve, FromAFile)
     EXPECT_NEAR(xy[1], 3, 1e-6);
 
     EXPECT_FALSE(model->initFromFile(text(TEST_DATA_DIR "/missing.txt")));
-    EXPECT_EQ(log.texts(Type::Error),
-              std::vector<std::string> {"Cannot open model file " TEST_DATA_DIR "/missing.txt!"});
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].text, "MS.CannotOpenFile");
+    EXPECT_EQ(log.entries[0].arguments, std::vector<std::string> {TEST_DATA_DIR "/missing.txt"});
     EXPECT_EQ(model->getNumberOfVariables(), 0u);
 }
 
@@ -84,8 +85,7 @@ TEST(LoadAndSolve, ModelsThatCannotBeLoaded)
          "Cannot use complex domain model with real domain solver!"},
         // The text reads well, but two variables meet one equation.
         {unsolvable, "Cannot init the solver!"},
-        {"Header:\nmaxIter = 65536\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n",
-         "Too large value for maxIter! The largest is 65535."},
+        {"Header:\nmaxIter = 65536\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n", "MS.MaxIterTooLarge"},
     };
     for (const Case& c : cases)
     {

@@ -130,7 +130,9 @@ TEST(Positions, AFolderIsNoModelFile)
     auto model = realModel(&log);
     const std::string folder = TEST_DATA_DIR;
     EXPECT_FALSE(model->initFromFile(text(folder)));
-    EXPECT_EQ(log.texts(Type::Error), std::vector<std::string> {"Cannot open model file " + folder + "!"});
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].text, "MS.CannotOpenFile");
+    EXPECT_EQ(log.entries[0].arguments, std::vector<std::string> {folder});
     // Nor is a path that a NUL cuts short: it would name another file.
     log.entries.clear();
     const std::string cut = std::string(TEST_DATA_DIR "/circle.txt") + std::string("\0.bak", 5);
