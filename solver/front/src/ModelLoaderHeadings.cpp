@@ -1,8 +1,11 @@
 // Misspelt group headings: a word alone on its line that resembles a group
 // name is taken for a heading the user meant, not for a declaration or an
 // undeclared name, so that the message points at it.
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string_view>
+#include <utility>
 #include <sc/ModelLoader.h>
 #include <sc/SCLib.h>
 
@@ -111,7 +114,7 @@ bool ModelLoader::knowsGroup(Group group) const
 {
     const char* name = GroupNames[static_cast<unsigned>(group)];
     _GDS unused;
-    return _pGroups && _pGroups->find(td::StrKey(name, static_cast<int>(std::char_traits<char>::length(name))), unused);
+    return _pGroups && _pGroups->find(td::StrKey(name, static_cast<int>(std::strlen(name))), unused);
 }
 
 } // namespace sc
