@@ -29,10 +29,11 @@ bool canOpen(const td::String& path)
 } // namespace
 
 template <typename T, typename X>
-BaseModel<T, X>::BaseModel(SolverMaker makeSolver, Solver* pSolver, unsigned maxIter)
+BaseModel<T, X>::BaseModel(SolverMaker makeSolver, Solver* pSolver, unsigned maxIter, std::uint8_t modelTypes)
     : _pSolver(pSolver)
     , _makeSolver(makeSolver)
     , _maxIter(maxIter)
+    , _modelTypes(modelTypes)
 {
 }
 
@@ -56,13 +57,13 @@ void BaseModel<T, X>::logError(const char* text) const
 }
 
 template <typename T, typename X>
-void BaseModel<T, X>::logKey(const char* key, const char* text) const
+void BaseModel<T, X>::logKey(const char* key, const char* text, const char* second) const
 {
     sc::ILog* pLog = _pSolver->getLogger();
     if (!pLog)
         return;
     if (text)
-        pLog->translateAndAdd(key, 0, 0, LogType::Error, text, nullptr);
+        pLog->translateAndAdd(key, 0, 0, LogType::Error, text, second, nullptr);
     else
         pLog->translateAndAdd(key, LogType::Error);
 }
@@ -86,7 +87,7 @@ bool BaseModel<T, X>::load(const td::String& source, bool isFile)
         renewSolver();
     if (isFile && !canOpen(source))
     {
-        logError((std::string("Cannot open model file ") + source.c_str() + "!").c_str());
+        logKey("MS.CannotOpenFile", source.c_str());
         return false;
     }
     _naming.clean();
@@ -115,7 +116,7 @@ bool BaseModel<T, X>::readIterationLimit(const sc::TokenizedModel& model, int& l
         log("Too small value for maxIter! Using default value for maxIter!", LogType::Warning);
     else if (unsigned(value) > maxIterationLimit)
     {
-        logError(tooLargeIterationLimit);
+        logKey("MS.MaxIterTooLarge");
         return false;
     }
     else
@@ -143,6 +144,8 @@ bool BaseModel<T, X>::init(const sc::TokenizedModel& model)
         logError("Cannot use complex domain model with real domain solver!");
         return false;
     }
+    if (!readsKindOf(info))
+        return false;
     _solverUsed = true;
     if (!_pSolver->init(&_naming, &model, true))
     {
@@ -162,6 +165,28 @@ bool BaseModel<T, X>::init(const sc::TokenizedModel& model)
         model.getHeaderParamValue(sc::HeaderParam::maxReps, maxReps) == 1)
         _pSolver->setMaxRepetitions(maxReps);
     return true;
+}
+
+template <typename T, typename X>
+bool BaseModel<T, X>::readsKindOf(const sc::_MI& info) const
+{
+    const bool complex = info.complex != 0;
+    if ((_modelTypes & modelTypeBit(info.type)) && complex == !std::is_same_v<T, double>)
+        return true;
+    static constexpr const char* typeNames[] = {"NL", "WLS", "ODE", "DAE"};
+    static constexpr const char* factories[] = {
+        "createRealStaticModel with the problem NLE",
+        "createRealStaticModel with the problem WLS",
+        "createRealDynamicModel with the problem ODE",
+        "createRealDynamicModel with the problem DAE",
+        "createComplexStaticModel (sc::createCmplxStaticModel in C++) with the problem NLE",
+        "createComplexStaticModel (sc::createCmplxStaticModel in C++) with the problem WLS",
+    };
+    const std::string kind = std::string(complex ? "complex " : "real ") + typeNames[info.type];
+    // no complex dynamic model exists: its real factory names the nearest
+    const unsigned factory = complex && info.type < 2 ? 4 + info.type : info.type;
+    logKey("MS.OtherModelKind", kind.c_str(), factories[factory]);
+    return false;
 }
 
 template <typename T, typename X>
@@ -309,7 +334,7 @@ bool BaseModel<T, X>::setVariableValues(const Values& values)
     const std::size_t n = getNumberOfVariables();
     if (values.size() < n)
     {
-        logError("Fewer values than variables! Nothing was set.");
+        logKey("MS.FewerValuesThanVars");
         return false;
     }
     // Written in place: the solver's values-changed flag stays as it is.
@@ -324,7 +349,7 @@ bool BaseModel<T, X>::setParameterValues(const Indices& indices, const Values& v
         return true;
     if (values.size() < indices.size())
     {
-        logError("Fewer values than parameter indices! Nothing was set.");
+        logKey("MS.FewerValuesThanIndices");
         return false;
     }
     T* params = _pSolver->getParamsPtr();

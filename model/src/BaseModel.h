@@ -6,17 +6,22 @@
 #include <sc/ISolver.h>
 #include <sc/Naming.h>
 
+#include <cstdint>
+
 namespace sc
 {
 class TokenizedModel;
-}
+struct _MI;
+} // namespace sc
 
 // The solvers keep their iteration limit in 16 bits; larger limits are
 // refused instead of wrapping.
 constexpr unsigned maxIterationLimit = 0xFFFF;
-constexpr const char* tooLargeIterationLimit = "Too large value for maxIter! The largest is 65535.";
 // The iteration limit where neither the text nor the factory gives one.
 constexpr unsigned defaultIterationLimit = 200;
+// A model type of the Model line (NL 0, WLS 1, ODE 2, DAE 3) as a bit of the
+// set of types a model object reads.
+constexpr std::uint8_t modelTypeBit(unsigned type) { return std::uint8_t(1u << type); }
 
 template <typename T, typename X>
 class BaseModel : public sc::IModel<T, X>
@@ -30,8 +35,9 @@ public:
     // that follows another.
     using SolverMaker = Solver* (*)(sc::ILog* pLog, unsigned maxIter);
 
-    // maxIter: the factory's iteration limit, which every new solver starts from.
-    BaseModel(SolverMaker makeSolver, Solver* pSolver, unsigned maxIter);
+    // maxIter: the factory's iteration limit, which every new solver starts
+    // from; modelTypes: the bits of the model types its texts may have.
+    BaseModel(SolverMaker makeSolver, Solver* pSolver, unsigned maxIter, std::uint8_t modelTypes);
     BaseModel(const BaseModel&) = delete;
     BaseModel& operator=(const BaseModel&) = delete;
 
@@ -59,24 +65,28 @@ protected:
     virtual ~BaseModel();
 
     Solver& solver() const { return *_pSolver; }
-    void logError(const char* text) const;
+    // The texts, when given, fill the "@" of the key's translation in order.
+    void logKey(const char* key, const char* text = nullptr, const char* second = nullptr) const;
 
 private:
     bool load(const td::String& source, bool isFile);
     bool init(const sc::TokenizedModel& model);
+    // A text of another kind would fail its compile with counts that hide
+    // the cause: false, naming the text's kind and the factory it needs.
+    bool readsKindOf(const sc::_MI& info) const;
     // The maxIter that the header states as the new limit; 0 keeps the
     // solver's limit (the Model line's or the factory's). False for a limit
     // the solver cannot hold.
     bool readIterationLimit(const sc::TokenizedModel& model, int& limit) const;
     void renewSolver();
-    // text, when given, fills the "@" of the key's translation.
-    void logKey(const char* key, const char* text = nullptr) const;
     void log(const char* text, sc::ILog::Type type) const;
+    void logError(const char* text) const;
 
     Solver* _pSolver;
     sc::Naming _naming;
     SolverMaker _makeSolver;
     unsigned _maxIter;
+    std::uint8_t _modelTypes;
     // The solver has read (or tried to read) a model: a later load needs a
     // fresh one, since a solver is not made to read twice.
     bool _solverUsed = false;

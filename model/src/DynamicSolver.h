@@ -13,7 +13,7 @@ public:
     {
         if (nSteps < 0)
         {
-            logError("Negative number of steps!");
+            logKey("MS.NegativeSteps");
             return sc::Solution::SolutionError;
         }
         return solver().step(unsigned(nSteps));

@@ -8,6 +8,7 @@
 #include <sc/SolverFactory.h>
 
 #include <complex>
+#include <cstdint>
 
 namespace globals
 {
@@ -30,10 +31,10 @@ void fillVocabularyOnce()
     globals::s_initDone = 1;
 }
 
-void logError(sc::ILog* pLog, const char* text)
+void logKey(sc::ILog* pLog, const char* key)
 {
     if (pLog)
-        pLog->addWoTranslation(td::String(text), sc::ILog::Type::Error);
+        pLog->translateAndAdd(key, sc::ILog::Type::Error);
 }
 
 // The solver library's factories behind one signature; the differential
@@ -65,48 +66,62 @@ sc::ISolver<double>* makeDblDAESolver(sc::ILog* pLog, unsigned maxIter)
 
 sc::ISolver<double>* makeDblODESolver(sc::ILog* pLog, unsigned) { return sc::createDblODESolver(pLog); }
 
-// Null for a value outside the enumeration.
-StaticSolver<double>::SolverMaker realStaticMaker(sc::IStatic::Problem problem)
+// A problem kind: how its model object makes a solver, and the model types
+// of the texts it reads.
+template <typename Model>
+struct Kind
+{
+    typename Model::SolverMaker makeSolver = nullptr;
+    std::uint8_t modelTypes = 0;
+};
+
+constexpr std::uint8_t nl = modelTypeBit(0), wls = modelTypeBit(1);
+// Either integrator reads an explicit and an implicit model alike.
+constexpr std::uint8_t dynamic = modelTypeBit(2) | modelTypeBit(3);
+
+// No solver for a value outside the enumeration.
+Kind<StaticSolver<double>> realStaticKind(sc::IStatic::Problem problem)
 {
     switch (problem)
     {
-    case sc::IStatic::Problem::NLE: return makeDblNRSolver;
-    case sc::IStatic::Problem::WLS: return makeDblWLSSolver;
+    case sc::IStatic::Problem::NLE: return {makeDblNRSolver, nl};
+    case sc::IStatic::Problem::WLS: return {makeDblWLSSolver, wls};
     }
-    return nullptr;
+    return {};
 }
 
-StaticSolver<Cmplx>::SolverMaker cmplxStaticMaker(sc::IStatic::Problem problem)
+Kind<StaticSolver<Cmplx>> cmplxStaticKind(sc::IStatic::Problem problem)
 {
     switch (problem)
     {
-    case sc::IStatic::Problem::NLE: return makeCmplxNRSolver;
-    case sc::IStatic::Problem::WLS: return makeCmplxWLSSolver;
+    case sc::IStatic::Problem::NLE: return {makeCmplxNRSolver, nl};
+    case sc::IStatic::Problem::WLS: return {makeCmplxWLSSolver, wls};
     }
-    return nullptr;
+    return {};
 }
 
-DynamicSolver::SolverMaker realDynamicMaker(sc::IDynamic::Problem problem)
+Kind<DynamicSolver> realDynamicKind(sc::IDynamic::Problem problem)
 {
     switch (problem)
     {
-    case sc::IDynamic::Problem::ODE: return makeDblODESolver;
-    case sc::IDynamic::Problem::DAE: return makeDblDAESolver;
+    case sc::IDynamic::Problem::ODE: return {makeDblODESolver, dynamic};
+    case sc::IDynamic::Problem::DAE: return {makeDblDAESolver, dynamic};
     }
-    return nullptr;
+    return {};
 }
 
 template <typename Model>
-Model* createModel(typename Model::SolverMaker makeSolver, sc::ILog* pLog, unsigned maxIter)
+Model* createModel(const Kind<Model>& kind, sc::ILog* pLog, unsigned maxIter)
 {
+    const typename Model::SolverMaker makeSolver = kind.makeSolver;
     if (!makeSolver)
     {
-        logError(pLog, "Unknown problem type!");
+        logKey(pLog, "MS.UnknownProblem");
         return nullptr;
     }
     if (maxIter > maxIterationLimit)
     {
-        logError(pLog, tooLargeIterationLimit);
+        logKey(pLog, "MS.MaxIterTooLarge");
         return nullptr;
     }
     fillVocabularyOnce();
@@ -120,7 +135,7 @@ Model* createModel(typename Model::SolverMaker makeSolver, sc::ILog* pLog, unsig
         return nullptr;
     try
     {
-        return new Model(makeSolver, pSolver, maxIter);
+        return new Model(makeSolver, pSolver, maxIter, kind.modelTypes);
     }
     catch (...)
     {
@@ -134,16 +149,16 @@ namespace sc
 {
 IRealStaticModel* createRealStaticModel(IStatic::Problem problem, ILog* pLog, unsigned maxIter)
 {
-    return createModel<StaticSolver<double>>(realStaticMaker(problem), pLog, maxIter);
+    return createModel(realStaticKind(problem), pLog, maxIter);
 }
 
 ICmplxStaticModel* createCmplxStaticModel(IStatic::Problem problem, ILog* pLog, unsigned maxIter)
 {
-    return createModel<StaticSolver<Cmplx>>(cmplxStaticMaker(problem), pLog, maxIter);
+    return createModel(cmplxStaticKind(problem), pLog, maxIter);
 }
 
 IRealDynamicModel* createRealDynamicModel(IDynamic::Problem problem, ILog* pLog, unsigned maxIter)
 {
-    return createModel<DynamicSolver>(realDynamicMaker(problem), pLog, maxIter);
+    return createModel(realDynamicKind(problem), pLog, maxIter);
 }
 } // namespace sc

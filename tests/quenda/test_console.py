@@ -21,7 +21,7 @@ print(model.initFromString(text), model.initFromFile({str(missing)!r}), flush=Tr
 """)
     assert lines == [
         "Error! line 7, column 7: the name y is not declared [@ML.UnknownLbl]",
-        f"Error! Cannot open model file {missing}!",
+        f"Error! the model file {missing} cannot be opened [MS.CannotOpenFile]",
         "False False",
     ]
 
@@ -34,7 +34,10 @@ try:
 except RuntimeError as e:
     print(e, flush=True)
 """)
-    assert lines == ["Error! Unknown problem type!", "Failed to create the model"]
+    assert lines == [
+        "Error! the problem kind is none of the factory's: NLE or WLS, ODE or DAE [MS.UnknownProblem]",
+        "Failed to create the model",
+    ]
 
 
 def test_without_a_logger_nothing_is_printed():
@@ -76,7 +79,7 @@ import Quenda
 model = Quenda.createRealStaticModel(Quenda.StaticProblem.NLE, Quenda.getConsoleLogger())
 print(model.initFromFile({str(tmp_path)!r}), flush=True)
 """)
-    assert lines == [f"Error! Cannot open model file {tmp_path}!", "False"]
+    assert lines == [f"Error! the model file {tmp_path} cannot be opened [MS.CannotOpenFile]", "False"]
 
 
 def test_the_no_improvement_stop_is_named_and_says_why():

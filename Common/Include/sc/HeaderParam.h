@@ -17,13 +17,13 @@ enum class HeaderParam : std::uint8_t
     txtFile,
     newTab,
     drawPlots,
-    threads,
     NA
 };
 
 constexpr unsigned NumberOfHeaderParams = static_cast<unsigned>(HeaderParam::NA);
 
-// The largest count the threads setting takes; the solver uses at most the
-// hardware's threads.
+// The header also takes the setting "threads", which has no number here so
+// that the ten keep theirs (the tokenized model answers it on its own). The
+// largest count it takes; the solver uses at most the hardware's threads.
 constexpr int maxThreadsSetting = 1024;
 } // namespace sc

@@ -128,6 +128,10 @@ private:
     void reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type = ILog::Type::Error);
     HeaderResult headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok);
     static const char* tokenErrorKey(const Tokenizer& tok, const char* key);
+    static std::uint32_t tokenErrorColumn(const Tokenizer& tok);
+    static bool decimalComma(const Tokenizer& tok);
+    // Every pass begins each line here; lineNo counts from the text's first.
+    static void startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo);
     void reportDuplicate(const char* key, const char* name, std::uint32_t line, std::uint32_t column);
     void reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type);
 
@@ -149,6 +153,12 @@ private:
     static std::uint32_t countAssignments(const char* text);
     cnt::Array<LineRange, 2>& rangesOf(Group group) const;
 
+    // A word alone on its line that resembles a group name is a misspelt
+    // heading: the group it likely means, -1 when it resembles none.
+    static bool restReadsAsHeading(const Tokenizer& tok);
+    int resembledGroup(std::string_view word) const;
+    bool knowsGroup(Group group) const;
+
     // Body pass steps.
     Step bodyToken(BodyState& st, Tokenizer& tok, Token t, std::uint32_t line);
     Step fail(const char* key, std::uint32_t line, std::uint32_t column, const char* name = nullptr);
@@ -162,6 +172,8 @@ private:
     bool attributeCycle(BodyState& st, Token t, const _TokV& rec, std::uint32_t line);
     bool appendLineRecord(BodyState& st, std::uint32_t line, std::uint32_t column);
     bool endExpression(BodyState& st, std::uint32_t line, std::uint32_t column, const char* emptyKey);
+    void closeOpener(BodyState& st, std::uint32_t endColumn);
+    bool closedAtTheEnd(const BodyState& st);
     // 0 NL, 1 WLS, 2 ODE, 3 DAE; -1 for any other text.
     static int modelTypeOf(const char* text);
     static std::int32_t truncToInt32(double val);

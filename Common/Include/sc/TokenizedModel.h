@@ -190,6 +190,9 @@ public:
     // Whether the text's header gave the parameter its value: a default must
     // not override a value given elsewhere.
     bool isHeaderParamStated(HeaderParam param) const;
+    // The header's setting threads, from 1 to maxThreadsSetting; 0 when the
+    // header gives none.
+    std::uint32_t getThreadsSetting() const { return _threads; }
     std::uint32_t getNumberOfHeaderLines() const { return _nHeaderLines; }
 
     [[noreturn]] void populateOutVars(td::INT4*) const;
@@ -214,6 +217,8 @@ private:
 
     static bool isMain(ModelLevel level) { return level == ModelLevel::Main; }
     void initModelLoader(ModelLoader& loader);
+    // The header as before any text is read: defaults, nothing stated.
+    void clearHeader();
     bool loadContent(ModelLoader& loader, mu::LineLoader& source, td::MutableString& line);
     bool loadVarsAndParams(ModelLoader& loader);
     bool copyMainParams(ModelLoader& loader, std::uint32_t nCopy);
@@ -265,6 +270,7 @@ private:
     std::uint32_t _nCopiedParams = 0;
     std::uint32_t _nHeaderLines = 0;
     std::uint16_t _statedHeaderParams = 0; // a bit per HeaderParam
+    std::uint16_t _threads = 0;
 };
 
 } // namespace sc

@@ -73,6 +73,12 @@ public:
 
     // The token refused last is a NUL before the line's end.
     bool refusedNul() const { return _lastToken == Token::Error && _length == 0 && atInnerNul(); }
+    // The token refused last stops at a byte that begins no whole UTF-8
+    // sequence (the text is in another encoding).
+    bool refusedNonUtf8() const
+    {
+        return _lastToken == Token::Error && static_cast<unsigned char>(cur()) >= 0x80 && utf8SeqLen() == 0;
+    }
 
     Token getNextToken();
 

@@ -51,14 +51,45 @@ void ModelLoader::reportHeader(const char* key, std::uint32_t line, std::uint32_
 // A header error at the tokenizer's current token.
 ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok)
 {
-    reportHeader(tokenErrorKey(tok, key), line, tok._firstColumn + 1);
+    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok));
     return {};
 }
 
-// A token refused at a NUL has its own key: the text holds a byte it must not.
+// A token refused at a byte the text must not hold has a key of its own: a
+// NUL, or a byte that is no part of UTF-8 text.
 const char* ModelLoader::tokenErrorKey(const Tokenizer& tok, const char* key)
 {
-    return tok.refusedNul() ? "@ML.NulInText" : key;
+    if (tok.refusedNul())
+        return "@ML.NulInText";
+    return tok.refusedNonUtf8() ? "@ML.NotUTF8" : key;
+}
+
+// A byte that is no UTF-8 is pointed at itself, after what its word read.
+std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
+{
+    return (tok.refusedNonUtf8() ? tok._column : tok._firstColumn) + 1;
+}
+
+// The comma just read stands between two digits, as in 1,5 for 1.5.
+bool ModelLoader::decimalComma(const Tokenizer& tok)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    return tok._position >= 2 && isDigit(tok._line[tok._position - 2]) && isDigit(tok._line[tok._position]);
+}
+
+// Editors on some systems begin UTF-8 text with a byte-order mark: it is no
+// character of the text's first line.
+void ModelLoader::startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo)
+{
+    static constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+    const char* text = line.c_str();
+    auto length = static_cast<std::uint32_t>(line.length());
+    if (lineNo == 1 && length >= 3 && std::memcmp(text, byteOrderMark, 3) == 0)
+    {
+        text += 3;
+        length -= 3;
+    }
+    tok.startLine(text, length);
 }
 
 void ModelLoader::reportNoPosition(const char* key)
@@ -103,22 +134,20 @@ std::uint32_t ModelLoader::loadHeaders(mu::LineLoader& source, td::MutableString
 
 namespace
 {
+// The header's setting beyond its ten parameters, numbered after them.
+constexpr int ThreadsSetting = static_cast<int>(NumberOfHeaderParams);
+
 int findHeaderParam(const char* name)
 {
     for (unsigned i = 0; i < NumberOfHeaderParams; ++i)
         if (std::strcmp(name, getHeaderParamName(static_cast<HeaderParam>(i))) == 0)
             return static_cast<int>(i);
-    return -1;
+    return std::strcmp(name, "threads") == 0 ? ThreadsSetting : -1;
 }
+
+Token headerParamType(int param) { return param == ThreadsSetting ? Token::Integer : HeaderParamTypes[param]; }
 
 bool endsLine(Token t) { return t == Token::EndOfLine || t == Token::Comment; }
-
-bool threadCountAllowed(const td::Variant& v)
-{
-    td::INT4 n = 0;
-    v.getValue(n);
-    return n >= 1 && n <= maxThreadsSetting;
-}
 
 // The parameter's type decides which values it takes: any number for a
 // number, true or false for a switch, a string for a text.
@@ -224,17 +253,29 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
     {
         if (cycle.step != HeaderCycle::Value)
             return "@ML.HeaderWrongConstPos";
-        const Token type = HeaderParamTypes[cycle.param];
+        const Token type = headerParamType(cycle.param);
         if (!acceptsValue(type, t))
             return "@ML.HeaderWrongParamType";
-        headerValues[cycle.param] = headerValue(type, t, tok.text());
-        if (static_cast<HeaderParam>(cycle.param) == HeaderParam::threads &&
-            !threadCountAllowed(headerValues[cycle.param]))
-            return "@ML.HeaderThreadsRange";
+        const td::Variant value = headerValue(type, t, tok.text());
+        if (cycle.param == ThreadsSetting)
+        {
+            td::INT4 n = 0;
+            value.getValue(n);
+            if (n < 1 || n > maxThreadsSetting)
+                return "@ML.HeaderThreadsRange";
+            _model._threads = static_cast<std::uint16_t>(n);
+            cycle.step = HeaderCycle::Name;
+            return nullptr;
+        }
+        headerValues[cycle.param] = value;
         stateHeaderParam(cycle);
         return nullptr;
     }
     case Token::Error: return "@ML.HeaderTokError";
+    case Token::Comma:
+        if (decimalComma(tok))
+            return "@ML.DecimalComma";
+        [[fallthrough]];
     default:
         reportHeader("@ML.HeaderUnknownParamType", line, tok._firstColumn + 1, ILog::Type::Warning);
         return nullptr;
@@ -251,8 +292,7 @@ void ModelLoader::stateHeaderParam(HeaderCycle& cycle)
 ModelLoader::HeaderResult ModelLoader::loadHeader(cnt::SafeFullVector<td::Variant>& headerValues,
                                                   td::MutableString& line, mu::LineLoader& source)
 {
-    setDefaultHeader(headerValues);
-    _model._statedHeaderParams = 0;
+    _model.clearHeader();
     // no dictionaries: every word but true and false is a name
     Tokenizer tok;
     HeaderCycle cycle;
@@ -261,7 +301,7 @@ ModelLoader::HeaderResult ModelLoader::loadHeader(cnt::SafeFullVector<td::Varian
     while (source.getLine(line))
     {
         ++lineNo;
-        tok.startLine(line.c_str(), static_cast<std::uint32_t>(line.length()));
+        startLine(tok, line, lineNo);
         if (!inHeader)
         {
             const char* key = nullptr;

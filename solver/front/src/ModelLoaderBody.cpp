@@ -5,8 +5,11 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string_view>
+#include <vector>
 #include <sc/ModelLoader.h>
+#include <sc/SCLib.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
 
@@ -36,11 +39,24 @@ struct ModelLoader::BodyState
         ExpectValue
     };
 
+    // A Model or SubModel line, or a block, that its "end" has not closed yet.
+    struct Opener
+    {
+        std::uint32_t line;
+        std::uint32_t column;
+        bool model;
+    };
+
     // across lines
     int level = 0; // 0 main model, 1 sub-model
     int currentGroup = -1;
     int depth = 0;
     std::uint32_t seenGroups[2] = {0, 0}; // a bit per group heading met at each level
+    std::vector<Opener> openers;
+    std::uint32_t modelColumns[2] = {0, 0}; // of the Model and SubModel words
+    // The last block closed by an "end" that stands where its model's own
+    // would: when the text ends with its model open, that block lacks its "end".
+    std::optional<Opener> closedByModelEnd;
 
     // per line
     std::uint32_t linePosition = 0;
@@ -50,6 +66,8 @@ struct ModelLoader::BodyState
 
     // per expression
     bool hasContent = false;
+    bool inCondition = false; // after if, case or default, up to "->"
+
     bool bracketOpen = false;
     bool bracketOpened = false;
     bool bracketClosed = false;
@@ -61,7 +79,7 @@ struct ModelLoader::BodyState
 
     void startExpression(std::uint32_t nTokens, std::uint32_t nAttribs)
     {
-        hasContent = false;
+        hasContent = inCondition = false;
         bracketOpen = bracketOpened = bracketClosed = false;
         attribStep = ExpectName;
         currentAttrib = NoAttrib;
@@ -115,7 +133,7 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
     while (source.getLine(line))
     {
         ++lineNo;
-        tok.startLine(line.c_str(), static_cast<std::uint32_t>(line.length()));
+        startLine(tok, line, lineNo);
         st.startLine(source.getPreviousPosition(), exprTokenCount(), attribTokenCount());
         for (;;)
         {
@@ -126,7 +144,21 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
                 break;
         }
     }
-    return true;
+    return closedAtTheEnd(st);
+}
+
+// A text whose model or block is still open at its end was cut short, or a
+// block's "end" is missing and the model's own closed the block instead.
+bool ModelLoader::closedAtTheEnd(const BodyState& st)
+{
+    if (st.openers.empty())
+        return true;
+    const BodyState::Opener& open = st.openers.back();
+    if (open.model && st.closedByModelEnd)
+        reportError("@ML.BlockNotClosed", st.closedByModelEnd->line, st.closedByModelEnd->column);
+    else
+        reportError(open.model ? "@ML.ModelNotClosed" : "@ML.BlockNotClosed", open.line, open.column);
+    return false;
 }
 
 std::uint32_t ModelLoader::exprTokenCount() const
@@ -148,10 +180,15 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (t == Token::Function && tok._identifier == LimFunction)
         ++_model._limitUses[st.level];
     if (t == Token::Error)
-        return tok.refusedNul() ? fail("@ML.NulInText", line, col) : fail("@ML.UnexpectedToken", line, col, tok.text());
+    {
+        const char* key = tokenErrorKey(tok, nullptr);
+        return key ? fail(key, line, tokenErrorColumn(tok)) : fail("@ML.UnexpectedToken", line, col, tok.text());
+    }
     if (t == Token::Reserved)
     {
         const auto id = static_cast<ReservedID>(tok._identifier);
+        if (id == ReservedID::If || id == ReservedID::Case || id == ReservedID::Default)
+            st.inCondition = true;
         if (st.level == 0)
         {
             if (id == ReservedID::Main)
@@ -179,6 +216,15 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return openBracket(st, line, col);
     if (t == Token::AttribEnd)
         return closeBracket(st, line, col);
+    // "if x = 5" would read as "x - 5 is not 0", the opposite of what it says
+    if (t == Token::Assign && st.inCondition && !st.bracketOpen)
+        return fail("@ML.=InCond", line, col);
+    if (t == Token::RightArrow)
+        st.inCondition = false;
+    // where a value is read as a number: attributes ("," in an expression is
+    // the compiler's to judge, as max(1,5) is two arguments)
+    if (t == Token::Comma && st.bracketOpen && decimalComma(tok))
+        return fail("@ML.DecimalComma", line, col);
 
     // A group word begins its line: after other tokens it would move them
     // into another group, or into the other model level.
@@ -200,7 +246,10 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (ends)
         return endLine(st, tok, rec, line);
     if (t == Token::Reserved && TokenizedModel::opensBlock(static_cast<ReservedID>(tok._identifier)))
+    {
         ++st.depth;
+        st.openers.push_back({line, col, false});
+    }
     if (!stored)
         return attributeCycle(st, t, rec, line) ? Step::Next : Step::Fail;
     st.hasExprToken = true;
@@ -241,10 +290,17 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
     switch (t)
     {
     case Token::Name:
-        if (resolveName(std::string_view(text, tok._text.length()), st.level == 0, 4, rec))
+    {
+        const std::string_view name(text, tok._text.length());
+        if (resolveName(name, st.level == 0, 4, rec))
             return true;
-        reportError(st.level == 0 ? "@ML.UnknownLbl" : "@ML.UnknownLblSM", line, col, text);
+        const int group = st.hasExprToken || st.bracketOpen || !restReadsAsHeading(tok) ? -1 : resembledGroup(name);
+        if (group >= 0)
+            reportError("@ML.NotAGroupName", line, col, GroupNames[group]);
+        else
+            reportError(st.level == 0 ? "@ML.UnknownLbl" : "@ML.UnknownLblSM", line, col, text);
         return false;
+    }
     case Token::Identifier:
     case Token::String: rec.pStr = poolCopy(text, static_cast<std::uint32_t>(tok._text.length())); break;
     case Token::Integer:
@@ -310,15 +366,27 @@ bool ModelLoader::resolveName(std::string_view name, bool main, unsigned nKinds,
 bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line)
 {
     const auto group = static_cast<Group>(tok._identifier);
+    const std::uint32_t col = tok._firstColumn + 1;
+    // a block ends within its group
+    if (!st.openers.empty() && !st.openers.back().model)
+    {
+        reportError("@ML.BlockNotClosed", st.openers.back().line, st.openers.back().column);
+        return false;
+    }
     if (group == Group::Model || group == Group::SubModel)
+    {
         ++st.depth;
+        st.openers.push_back({line, col, true});
+    }
     if (group == Group::SubModel)
         st.level = 1;
+    if (group == Group::Model || group == Group::SubModel)
+        st.modelColumns[st.level] = col;
     // a second heading would make the group's range cover other groups' lines
     const std::uint32_t bit = groupBit(group);
     if (st.seenGroups[st.level] & bit)
     {
-        reportError("@ML.GroupRepeated", line, tok._firstColumn + 1);
+        reportError("@ML.GroupRepeated", line, col);
         return false;
     }
     st.seenGroups[st.level] |= bit;
@@ -326,6 +394,18 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
     st.currentGroup = static_cast<int>(group);
     st.lineCounts = false;
     return true;
+}
+
+// An "end" in its model's column that closes a block indented further is
+// most likely the model's own.
+void ModelLoader::closeOpener(BodyState& st, std::uint32_t endColumn)
+{
+    if (st.openers.empty())
+        return; // an "end" that closes nothing, refused when the groups are counted
+    const BodyState::Opener closed = st.openers.back();
+    st.openers.pop_back();
+    if (!closed.model && endColumn == st.modelColumns[st.level] && closed.column > endColumn)
+        st.closedByModelEnd = closed;
 }
 
 ModelLoader::Step ModelLoader::endLine(BodyState& st, Tokenizer& tok, _TokV& rec, std::uint32_t line)
@@ -337,6 +417,7 @@ ModelLoader::Step ModelLoader::endLine(BodyState& st, Tokenizer& tok, _TokV& rec
     const Token next = tok.getNextToken();
     if (next != Token::EndOfLine && next != Token::Comment)
         return fail("@ML.ExprAfterEnd", line, tok._firstColumn + 1);
+    closeOpener(st, col);
 
     // Without its Model line the text's depth is one short: an "end" that
     // brings it to 0 closes a block of the current group, and must not count

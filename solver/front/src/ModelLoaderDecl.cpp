@@ -324,7 +324,7 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
 {
     Tokenizer& tok = _tokenizer;
     const char* text = line.c_str();
-    tok.startLine(text, static_cast<std::uint32_t>(line.length()));
+    startLine(tok, line, lineNo);
     bool exprStart = true;
     int attribLevel = -1; // the model line whose attributes are read
     ModelAttribState attribs;
@@ -333,9 +333,9 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
         const Token t = tok.getNextToken();
         if (t == Token::EndOfLine)
             return;
+        // the body pass reads the line again and reports it, once
         if (t == Token::Error)
-            return reportError(tokenErrorKey(tok, "@ML.UnexpectedToken"), lineNo, tok._firstColumn + 1,
-                               tok.refusedNul() ? nullptr : tok.text());
+            return;
         if (t == Token::SemiColon)
         {
             exprStart = true;
@@ -361,7 +361,17 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
                 return;
         }
         else if (t == Token::Name && atStart && st.openGroup >= 0)
+        {
+            // a misspelt heading ends the group: the lines after it are not
+            // declared, and the body pass reports the heading
+            if (restReadsAsHeading(tok) && resembledGroup(std::string_view(tok.text(), tok._text.length())) >= 0)
+            {
+                closeRange(st.openGroup, lineNo);
+                st.openGroup = -1;
+                return;
+            }
             declare(tok, static_cast<Group>(st.openGroup), st.modelLines, lineNo);
+        }
         else if (t == Token::Group)
             attribLevel = declarationGroup(st, static_cast<Group>(tok._identifier), text, lineNo, tok._firstColumn + 1);
     }

@@ -36,7 +36,8 @@ bool TokenizedModel::isModelFile(const td::String& path)
 }
 
 // A load succeeds only when no step logged an error: the declaration pass
-// goes on after its errors, and a failed header still lets the body run.
+// goes on after its errors. A failed header ends the load: its body, read
+// from the first line, would report the header's own words as undeclared.
 bool TokenizedModel::loadFromFile(const td::String& path)
 {
     std::ifstream file;
@@ -45,8 +46,7 @@ bool TokenizedModel::loadFromFile(const td::String& path)
     if (!file.is_open())
     {
         // nothing is read, yet the header queries answer as after any failed load
-        ModelLoader::setDefaultHeader(_headerValues);
-        _statedHeaderParams = 0;
+        clearHeader();
         return false;
     }
     ModelLoader loader(*this, true);
@@ -55,7 +55,7 @@ bool TokenizedModel::loadFromFile(const td::String& path)
     const std::uint32_t bodyPosition = loader.loadHeaders(line, file, _headerValues);
     bool ok = loadVarsAndParams(loader);
     _nHeaderLines = loader.getHeaderLines();
-    if (!ok)
+    if (!ok || bodyPosition == 0)
         return false;
     file.close();
     file.open(path.c_str(), std::ios::binary);
@@ -76,7 +76,7 @@ bool TokenizedModel::loadFromString(const td::String& text)
     const std::uint32_t bodyPosition = loader.loadHeaders(line, text, _headerValues);
     const bool ok = loadVarsAndParams(loader);
     _nHeaderLines = loader.getHeaderLines();
-    if (!ok)
+    if (!ok || bodyPosition == 0)
         return false;
     mu::LineLoader source(bodyPosition, mu::LineLoader::Source::String);
     source.setOffset(bodyPosition);
@@ -89,8 +89,7 @@ bool TokenizedModel::loadFromEditor(mu::ILineLoader* source, bool reloadNames, D
     ModelLoader loader(*this, false);
     initModelLoader(loader);
     // the text has no header block: every parameter keeps its default
-    ModelLoader::setDefaultHeader(_headerValues);
-    _statedHeaderParams = 0;
+    clearHeader();
     td::MutableString line;
     if (reloadNames)
     {
@@ -109,6 +108,13 @@ bool TokenizedModel::loadFromEditor(mu::ILineLoader* source, bool reloadNames, D
     content.setSource(source);
     const bool ok = loadContent(loader, content, line);
     return ok && loader.getErrorCount() == 0;
+}
+
+void TokenizedModel::clearHeader()
+{
+    ModelLoader::setDefaultHeader(_headerValues);
+    _statedHeaderParams = 0;
+    _threads = 0;
 }
 
 bool TokenizedModel::loadContent(ModelLoader& loader, mu::LineLoader& source, td::MutableString& line)

@@ -1,48 +1,17 @@
 // The console logger's lines, captured from the standard output of a child
 // process (the logger is process-wide, and the test's own output stays
 // apart).
-#include <TestEnvironment.h>
+#include <PrintedLines.h>
 #include <gtest/gtest.h>
-#include <sc/ConsoleLogger.h>
 #include <sc/ModelFactory.h>
 
-#include <cstdio>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace test
 {
 namespace
 {
 using Type = sc::ILog::Type;
-using Lines = std::vector<std::string>;
-
-// The lines that work prints on the standard output, run in a child.
-Lines printedLines(const std::function<void(sc::ILog&)>& work)
-{
-    const ChildResult result = runInChild([&] {
-        std::FILE* pFile = std::tmpfile();
-        if (!pFile || dup2(fileno(pFile), STDOUT_FILENO) < 0)
-            return std::string("no capture");
-        work(*sc::getConsoleLogger());
-        std::fflush(stdout);
-        std::rewind(pFile);
-        std::string text;
-        for (int c; (c = std::fgetc(pFile)) != EOF;)
-            text.push_back(char(c));
-        return text;
-    });
-    EXPECT_EQ(result.exitCode, 0);
-    Lines lines;
-    std::istringstream in(result.output);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    // Every line ends with a newline: none is left open.
-    EXPECT_TRUE(result.output.empty() || result.output.back() == '\n') << result.output;
-    return lines;
-}
 
 TEST(ConsoleLog, OneLinePerEntry)
 {
@@ -157,7 +126,8 @@ TEST(ConsoleLog, ModelsReportThroughIt)
     EXPECT_EQ(lines, (Lines {
                          "Error! the Model line needs a type attribute: NL, WLS, ODE or DAE [MS.UndefindeModelType]",
                          "Warning! Too small value for maxIter! Using default value for maxIter!",
-                         "Error! Unknown problem type!",
+                         "Error! the problem kind is none of the factory's: NLE or WLS, ODE or DAE "
+                         "[MS.UnknownProblem]",
                      }));
 }
 // Each model's first printed line: the sentence with what the model wrote,

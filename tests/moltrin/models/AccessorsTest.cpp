@@ -130,7 +130,7 @@ TEST_F(Accessors, SettingParameters)
     EXPECT_FALSE(model->setParameterValues(vec<unsigned>({0, 1}), vec<double>({3})));
     model->getParameterValues(values);
     EXPECT_EQ(items(values), (Doubles {8, 2}));
-    EXPECT_EQ(log.texts(Type::Error).size(), 1u) << log;
+    EXPECT_EQ(log.texts(Type::Error), Strings {"MS.FewerValuesThanIndices"});
 }
 
 TEST_F(Accessors, SettingVariables)
@@ -148,7 +148,7 @@ TEST_F(Accessors, SettingVariables)
     EXPECT_FALSE(model->setVariableValues(vec<double>({1})));
     model->getVariableValues(values);
     EXPECT_EQ(items(values), (Doubles {5, 6}));
-    EXPECT_EQ(log.texts(Type::Error).size(), 1u) << log;
+    EXPECT_EQ(log.texts(Type::Error), Strings {"MS.FewerValuesThanVars"});
 }
 
 TEST_F(Accessors, SettingTheLoggerRedirectsMessages)

@@ -55,6 +55,7 @@ TEST(DynamicModel, ImplicitStepsFromTheHeadersStep)
     dynamic.setStepSize(0.2);
     EXPECT_EQ(dynamic.getStepSize(), 0.2);
     EXPECT_EQ(dynamic.step(-1), S::SolutionError);
+    EXPECT_EQ(log.texts(sc::ILog::Type::Error), std::vector<std::string> {"MS.NegativeSteps"});
 }
 
 TEST(DynamicModel, ExplicitStepsAndResetsItsTime)

@@ -33,12 +33,11 @@ TEST(Factories, RefuseUnknownProblems)
     const auto unknownDynamic = static_cast<sc::IDynamic::Problem>(2);
     // Every kind has its solver: only a problem outside the enumerations is refused.
     const Case cases[] = {
-        {[&](sc::ILog* pLog) { return made(sc::createRealStaticModel(unknownStatic, pLog, 10)); },
-         "Unknown problem type!"},
+        {[&](sc::ILog* pLog) { return made(sc::createRealStaticModel(unknownStatic, pLog, 10)); }, "MS.UnknownProblem"},
         {[&](sc::ILog* pLog) { return made(sc::createCmplxStaticModel(unknownStatic, pLog, 10)); },
-         "Unknown problem type!"},
+         "MS.UnknownProblem"},
         {[&](sc::ILog* pLog) { return made(sc::createRealDynamicModel(unknownDynamic, pLog, 10)); },
-         "Unknown problem type!"},
+         "MS.UnknownProblem"},
     };
     for (const Case& c : cases)
     {
@@ -62,8 +61,7 @@ TEST(Factories, IterationLimitFitsSixteenBits)
     {
         CollectingLog log;
         EXPECT_FALSE(made(sc::createRealStaticModel(sc::IStatic::Problem::NLE, &log, limit))) << limit;
-        EXPECT_EQ(log.texts(Type::Error),
-                  std::vector<std::string> {"Too large value for maxIter! The largest is 65535."});
+        EXPECT_EQ(log.texts(Type::Error), std::vector<std::string> {"MS.MaxIterTooLarge"});
         EXPECT_FALSE(made(sc::createCmplxStaticModel(sc::IStatic::Problem::NLE, nullptr, limit))) << limit;
     }
 }

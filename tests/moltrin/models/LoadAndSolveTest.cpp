@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace test
 {
@@ -49,8 +50,9 @@ TEST(LoadAndSolve, FromAFile)
     EXPECT_NEAR(xy[1], 3, 1e-6);
 
     EXPECT_FALSE(model->initFromFile(text(TEST_DATA_DIR "/missing.txt")));
-    EXPECT_EQ(log.texts(Type::Error),
-              std::vector<std::string> {"Cannot open model file " TEST_DATA_DIR "/missing.txt!"});
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].text, "MS.CannotOpenFile");
+    EXPECT_EQ(log.entries[0].arguments, std::vector<std::string> {TEST_DATA_DIR "/missing.txt"});
     EXPECT_EQ(model->getNumberOfVariables(), 0u);
 }
 
@@ -83,8 +85,7 @@ TEST(LoadAndSolve, ModelsThatCannotBeLoaded)
          "Cannot use complex domain model with real domain solver!"},
         // The text reads well, but two variables meet one equation.
         {unsolvable, "Cannot init the solver!"},
-        {"Header:\nmaxIter = 65536\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n",
-         "Too large value for maxIter! The largest is 65535."},
+        {"Header:\nmaxIter = 65536\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n", "MS.MaxIterTooLarge"},
     };
     for (const Case& c : cases)
     {
@@ -92,6 +93,75 @@ TEST(LoadAndSolve, ModelsThatCannotBeLoaded)
         auto model = realModel(&log);
         EXPECT_FALSE(model->initFromString(text(c.model))) << c.model;
         EXPECT_TRUE(logged(log, c.error, Type::Error)) << c.model << log;
+    }
+}
+
+// A text of another kind than the model object names its kind and the
+// factory whose object reads it; the two integrators read either dynamic kind.
+TEST(LoadAndSolve, EachModelObjectReadsItsKindOfText)
+{
+    using Load = std::function<bool(sc::ILog*, const std::string&)>;
+    const auto loadInto = [](auto* pModel, const std::string& model) {
+        const bool ok = pModel->initFromString(text(model));
+        pModel->release();
+        return ok;
+    };
+    const Load realNLE = [&](sc::ILog* pLog, const std::string& m) {
+        return loadInto(sc::createRealStaticModel(sc::IStatic::Problem::NLE, pLog, 10), m);
+    };
+    const Load realWLS = [&](sc::ILog* pLog, const std::string& m) {
+        return loadInto(sc::createRealStaticModel(sc::IStatic::Problem::WLS, pLog, 10), m);
+    };
+    const Load cmplxNLE = [&](sc::ILog* pLog, const std::string& m) {
+        return loadInto(sc::createCmplxStaticModel(sc::IStatic::Problem::NLE, pLog, 10), m);
+    };
+    const Load cmplxWLS = [&](sc::ILog* pLog, const std::string& m) {
+        return loadInto(sc::createCmplxStaticModel(sc::IStatic::Problem::WLS, pLog, 10), m);
+    };
+    const Load ode = [&](sc::ILog* pLog, const std::string& m) {
+        return loadInto(sc::createRealDynamicModel(sc::IDynamic::Problem::ODE, pLog, 10), m);
+    };
+    const Load dae = [&](sc::ILog* pLog, const std::string& m) {
+        return loadInto(sc::createRealDynamicModel(sc::IDynamic::Problem::DAE, pLog, 10), m);
+    };
+    const auto model = [](const std::string& attribs, const std::string& group, const std::string& equation) {
+        return "Header:\nend\nModel [" + attribs + "]\nVars [conj = false]\nx = 1\n" + group + "\n" + equation +
+               "\nend\n";
+    };
+    const std::string nl = model("type = NL", "NLEs", "x = 2"), wls = model("type = WLS", "WLSEs", "x = 2 [w = 1]");
+    const std::string odeText = model("type = ODE", "ODEs", "x' = 1"), daeText = model("type = DAE", "ODEs", "x' = 1");
+    const std::string complexNL = model("type = NL, domain = cmplx", "NLEs", "x = 2i");
+    struct Case
+    {
+        const char* name;
+        const Load& load;
+        std::string model;
+        std::vector<std::string> named; // empty: the text loads
+    };
+    const std::string realStatic = "createRealStaticModel with the problem ";
+    const Case cases[] = {
+        {"WLS into NLE", realNLE, wls, {"real WLS", realStatic + "WLS"}},
+        {"DAE into NLE", realNLE, daeText, {"real DAE", "createRealDynamicModel with the problem DAE"}},
+        {"NL into WLS", realWLS, nl, {"real NL", realStatic + "NLE"}},
+        {"real into complex", cmplxNLE, nl, {"real NL", realStatic + "NLE"}},
+        {"complex NL into complex WLS",
+         cmplxWLS,
+         complexNL,
+         {"complex NL", "createComplexStaticModel (sc::createCmplxStaticModel in C++) with the problem NLE"}},
+        {"NL into ODE", ode, nl, {"real NL", realStatic + "NLE"}},
+        {"complex into complex", cmplxNLE, complexNL, {}},
+        {"DAE into ODE", ode, daeText, {}},
+        {"ODE into DAE", dae, odeText, {}},
+    };
+    for (const Case& c : cases)
+    {
+        CollectingLog log;
+        EXPECT_EQ(c.load(&log, c.model), c.named.empty()) << c.name << "\n" << log;
+        if (c.named.empty())
+            continue;
+        ASSERT_EQ(log.entries.size(), 1u) << c.name << "\n" << log;
+        EXPECT_EQ(log.entries[0].text, "MS.OtherModelKind") << c.name;
+        EXPECT_EQ(log.entries[0].arguments, c.named) << c.name;
     }
 }
 

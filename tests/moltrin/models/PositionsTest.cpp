@@ -70,6 +70,12 @@ TEST(Positions, EveryPassReportsTheTextsOwnLineAndColumn)
         {"operator after operator", squareRoot(header, "", vars, "  x^2 - 2 = * 1"), "@ET.OperAfterOper", 11, 13},
         {"its whole line", squareRoot(header, "", vars, "  x^2 - 2 = * 1"), "@SC.CannotMakeExpressionTree", 11, 3},
         {"missing argument", squareRoot(header, "", vars, "  x^2 - round(x) = 0"), "@ET.FnParamMising", 11, 9},
+        // a bracket at fault is named itself: the innermost left open, or
+        // one that closes nothing; a comma outside a function is named too
+        {"bracket left open", squareRoot(header, "", vars, "  x^2 - (2 + sin(x) = 0"), "@ET.FnNeeds_)", 11, 9},
+        {"bracket left open in a function", squareRoot(header, "", vars, "  x^2 - sin(x = 0"), "@ET.FnNeeds_)", 11, 12},
+        {"bracket closing nothing", squareRoot(header, "", vars, "  x^2 - 2) + 1 = 0"), "@ET.FnParamOr()MM", 11, 10},
+        {"decimal comma", squareRoot(header, "", vars, "  x^2 - 1,5 = 0"), "@ET.,OutsideFn", 11, 10},
         {"function without bracket", squareRoot(header, "", vars, "  x^2 - sin x = 0"), "@SC.Missing(AfterFnName", 11,
          13},
         {"dependent initial value", squareRoot(header, "", "  x = p * * 2\nParams\n  p = 1", nles), "@ET.OperAfterOper",
@@ -124,7 +130,9 @@ TEST(Positions, AFolderIsNoModelFile)
     auto model = realModel(&log);
     const std::string folder = TEST_DATA_DIR;
     EXPECT_FALSE(model->initFromFile(text(folder)));
-    EXPECT_EQ(log.texts(Type::Error), std::vector<std::string> {"Cannot open model file " + folder + "!"});
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].text, "MS.CannotOpenFile");
+    EXPECT_EQ(log.entries[0].arguments, std::vector<std::string> {folder});
     // Nor is a path that a NUL cuts short: it would name another file.
     log.entries.clear();
     const std::string cut = std::string(TEST_DATA_DIR "/circle.txt") + std::string("\0.bak", 5);

@@ -115,6 +115,8 @@ TEST(Header, Errors)
         {"Header:\n threads = true\nend\n", "@ML.HeaderWrongParamType", 2, 12},
         {"Header:\nend x\n", "@ML.HeaderEndAfter", 2, 5},
         {"Header:\n maxIter = 1 $\nend\n", "@ML.HeaderTokError", 2, 14},
+        {"Header:\n maxIter = 1\xFF\nend\n", "@ML.NotUTF8", 2, 13},
+        {"Header:\n dTime = 0,01\nend\n", "@ML.DecimalComma", 2, 11},
         {"  $\nHeader:\nend\n", "@ML.HeaderTokError", 1, 3},
         {"x = 1\n", "@ML.HeaderFirstTokenErr", 1, 1},
         // a NUL would end its line early, whatever stands after it
@@ -138,29 +140,32 @@ TEST(Header, Errors)
 }
 
 // A count of threads is a whole number from 1 to 1024; a fraction is cut.
+// The setting stands beside the ten parameters: none of them changes.
 TEST(Header, ThreadCount)
 {
-    for (auto [text, count] : {std::pair {"threads = 1", 1}, {"threads = 2.9", 2}, {"threads = 1024", 1024}})
+    for (auto [text, count] :
+         {std::pair {"threads = 1", 1u}, {"threads = 2.9", 2u}, {"threads = 1024", 1024u}, {"maxIter = 7", 0u}})
     {
         test::Load ld;
         ld.fromString(std::string("Header:\n") + text + "\nend\n" + model);
         ASSERT_TRUE(ld.ok) << text << "\n" << ld.log;
-        int n = 0;
-        EXPECT_TRUE(ld.model->isHeaderParamStated(HeaderParam::threads));
-        EXPECT_EQ(ld.model->getHeaderParamValue(HeaderParam::threads, n), 1);
-        EXPECT_EQ(n, count) << text;
+        EXPECT_EQ(ld.model->getThreadsSetting(), count) << text;
+        td::Variant v;
+        for (unsigned p = 0; p < 10; ++p)
+            EXPECT_TRUE(ld.model->getHeaderVariantValue(HeaderParam(p), v));
+        EXPECT_FALSE(ld.model->getHeaderVariantValue(HeaderParam::NA, v));
+        EXPECT_FALSE(ld.model->isHeaderParamStated(HeaderParam::NA));
     }
 }
 
 TEST(Header, MissingEndAndUnknownTokens)
 {
-    // the text ends inside the header: only the summary message
+    // the text ends inside the header: only the summary message, and no
+    // body pass reads the header's lines as model text
     test::Load open;
     open.fromString("Header:\n maxIter = 1\n");
     EXPECT_FALSE(open.ok);
-    // the body pass then reads the header's lines as model text
-    EXPECT_EQ(open.log.texts(Type::Error),
-              (std::vector<std::string> {"@ML.HeaderIncorrectOrMissing", "@ML.UnknownLbl:Header"}));
+    EXPECT_EQ(open.log.texts(Type::Error), std::vector<std::string> {"@ML.HeaderIncorrectOrMissing"});
 
     // a token of no use in the header is a warning and the load goes on
     test::Load warned;

@@ -58,11 +58,39 @@ TEST(LoadErrors, BodyPass)
         {"text after end", nle("end x"), "@ML.ExprAfterEnd", 8, 5},
         {"consecutive case", nle("switch\ncase x case"), "@ML.ConsecCase", 9, 8},
         {"; in case condition", nle("switch\ncase x; x = 1"), "@ML.;InCaseCond", 9, 7},
+        // a condition compares with "=="; "=" would read as "differs from"
+        {"= in an if", nle("if x = 5\nx = 1\nelse\nx = 2\nend"), "@ML.=InCond", 8, 6},
+        {"= in an else if", nle("if x > 1\nx = 1\nelse if (x = 0)\nx = 2\nelse\nx = 3\nend\nend"), "@ML.=InCond", 10,
+         12},
+        {"= in a case", nle("switch\ncase x = 1 -> y = 1\ndefault -> y = 2\nend"), "@ML.=InCond", 9, 8},
+        // a word alone on its line that resembles a group name is a misspelt
+        // heading, not a declaration whose clashes would show on later lines
+        {"misspelt heading", "Header:\nend\nModel\nVars\nx = 1\nNLE\nx = 2\nend\n", "@ML.NotAGroupName:NLEs", 6, 1},
+        {"everyday word", "Header:\nend\nModel\nVars\nx = 1\nEquations\nx^2 = 2\nend\n", "@ML.NotAGroupName:NLEs", 6,
+         1},
+        {"misspelt declaration group", "Header:\nend\nModel\nVars\nx = 1\n  Parms\np = 2\nNLEs\nx = p\nend\n",
+         "@ML.NotAGroupName:Params", 6, 3},
+        {"another case, a colon", "Header:\nend\nModel\nVars\nx = 1\nnles: // the equations\nx = 2\nend\n",
+         "@ML.NotAGroupName:NLEs", 6, 1},
+        {"in a group of expressions", nle("x = 1\nPostProcess [enabled = true]\ny = 2"), "@ML.NotAGroupName:PostProc",
+         9, 1},
+        // A block or model left open: the text is cut short, or the model's
+        // own "end" closes a block; a block ends within its group.
+        {"if closed by the model's end", nle("  if x > 1\n    x = 1\n  else\n    x = 2"), "@ML.BlockNotClosed", 8, 3},
+        {"text ends in an if", "Header:\nend\nModel\nVars\nx\nNLEs\nif x > 1\nx = 1\n", "@ML.BlockNotClosed", 7, 1},
+        {"group heading in an if", nle("if x > 1\nx = 1\nelse\nx = 2\nPreProc\ny = 1"), "@ML.BlockNotClosed", 8, 1},
+        {"model's end missing", "Header:\nend\n Model [type = NL]\nVars\nx\nNLEs\nx = 1\n", "@ML.ModelNotClosed", 3, 2},
+        // without indentation an if's missing "end" cannot be told from the model's
+        {"unindented if", nle("if x > 1\nx = 1\nelse\nx = 2"), "@ML.ModelNotClosed", 3, 1},
+        {"sub-model's end missing", sub + "u = 1\n", "@ML.ModelNotClosed", 6, 1},
+        {"= in a sub-model's case", sub + "switch\ncase u = 1 -> u = 2\ndefault -> u = 3\nend\nend\nend\n",
+         "@ML.=InCond", 11, 8},
         {"second bracket", nle("x = 1 [eps = 1] [eps = 2]"), "@ML.ConsAttribStartToken", 8, 17},
         {"bracket open at ;", nle("x = 1 [eps = 1; y = 1"), "@ML.AttribStartEndMismatch", 8, 15},
         {"bracket open at line end", nle("x = 1 [eps = 1"), "@ML.AttribStartEndMismatch", 8, 14},
         {"no attribute name", nle("x = 1 [y = 1]"), "@ML.ExpectedAttName", 8, 8},
         {"no = after name", nle("x = 1 [eps 1]"), "@ML.Expected=InAttDef", 8, 12},
+        {"decimal comma", nle("x = 1 [w = 0,5]"), "@ML.DecimalComma", 8, 13},
         {"group repeated", nle("x = 1\nPreProc\ny = 1\nNLEs\ny = 2"), "@ML.GroupRepeated", 11, 1},
         {"expression before a group", "Header:\nend\n1 + 2\n", "@ML.WrongCurrentGroup", 3, 5},
         // columns count characters: the name before w has two bytes
@@ -75,6 +103,9 @@ TEST(LoadErrors, BodyPass)
         {"second bracket end", nle("x = 1 [eps = 1] ]"), "@ML.UnexpectedToken:]", 8, 17},
         // a NUL would end the line early and drop what follows it
         {"NUL in an equation", nle(std::string("x = 1\0 + y", 10)), "@ML.NulInText", 8, 6},
+        // a byte of another encoding, at the byte itself
+        {"not UTF-8 in a name", nle("x = y\xFF"), "@ML.NotUTF8", 8, 6},
+        {"not UTF-8 at a name's start", nle("x = \xE9t\xE9"), "@ML.NotUTF8", 8, 5},
         // after the sub-model's end no group is current until the next heading
         {"line after sub-model", sub + "u = 1\nend\nx = 1\nend\n", "@ML.WrongCurrentGroup", 12, 5},
     };
@@ -109,9 +140,20 @@ TEST(LoadErrors, DeclarationPass)
         {"sub-model first", "Header:\nend\nSubModel\nModel\nVars\nx\n" + tail, "@ML.WrongSubModelPos", 3, 1},
         {"tokenizer error", head + "Vars\nx ? 1\n" + tail, "@ML.UnexpectedToken:?", 5, 3},
         {"NUL", head + "Vars\nx" + std::string(1, '\0') + "; y\n" + tail, "@ML.NulInText", 5, 2},
+        {"not UTF-8", head + "Vars\nx\xFF = 1\n" + tail, "@ML.NotUTF8", 5, 2},
     };
     for (const ErrorCase& c : cases)
+    {
         expectFailure(c);
+        // the body pass reads a declaration's line again: a refused token is
+        // reported by it alone
+        if (std::string(c.name) == "tokenizer error" || std::string(c.name) == "not UTF-8")
+        {
+            test::Load ld;
+            ld.fromString(c.text);
+            EXPECT_EQ(ld.log.entries.size(), 1u) << c.name << "\n" << ld.log;
+        }
+    }
 }
 
 TEST(LoadErrors, ModelInformationAndStructure)
@@ -135,27 +177,22 @@ TEST(LoadErrors, ModelInformationAndStructure)
         expectFailure(c);
 }
 
-TEST(LoadErrors, MissingHeaderStillReportsTheBody)
+// A failed header ends the load: the body, read from the first line, would
+// only report the header's words and the undeclared names.
+TEST(LoadErrors, AFailedHeaderEndsTheLoad)
 {
-    // no header: nothing is declared and the body pass reads from the first line
-    test::Load ld;
-    ld.fromString("Model [type = NL, eps = 1]\nVars\nx\nNLEs\nx = 1\nend\n");
-    EXPECT_FALSE(ld.ok);
-    ASSERT_EQ(ld.log.entries.size(), 3u) << ld.log;
-    EXPECT_EQ(ld.log.entries[0].text, "@ML.HeaderFirstTokenErr");
-    EXPECT_EQ(ld.log.entries[0].line, 1u);
-    EXPECT_EQ(ld.log.entries[1].text, "@ML.HeaderIncorrectOrMissing");
-    EXPECT_EQ(ld.log.entries[1].line, 0u);
-    EXPECT_EQ(ld.log.entries[2].text, "@ML.UnknownLbl:x");
-    EXPECT_EQ(ld.log.entries[2].line, 3u);
-    EXPECT_EQ(ld.naming.getNumberOfVars(ModelLevel::Main), 0u);
-
-    // a body without names loads cleanly, yet the header failed
-    test::Load noNames;
-    noNames.fromString("Model\nend\n");
-    EXPECT_FALSE(noNames.ok);
-    EXPECT_EQ(noNames.log.texts(Type::Error),
-              (std::vector<std::string> {"@ML.HeaderFirstTokenErr", "@ML.HeaderIncorrectOrMissing"}));
+    for (const char* text : {"Model [type = NL, eps = 1]\nVars\nx\nNLEs\nx = 1\nend\n", "Model\nend\n"})
+    {
+        test::Load ld;
+        ld.fromString(text);
+        EXPECT_FALSE(ld.ok);
+        ASSERT_EQ(ld.log.entries.size(), 2u) << ld.log;
+        EXPECT_EQ(ld.log.entries[0].text, "@ML.HeaderFirstTokenErr");
+        EXPECT_EQ(ld.log.entries[0].line, 1u);
+        EXPECT_EQ(ld.log.entries[1].text, "@ML.HeaderIncorrectOrMissing");
+        EXPECT_EQ(ld.log.entries[1].line, 0u);
+        EXPECT_EQ(ld.naming.getNumberOfVars(ModelLevel::Main), 0u);
+    }
 }
 
 TEST(LoadErrors, ErrorsAreLimitedButCounted)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mu/ILineLoader.h>
+#include <unistd.h>
 
 namespace
 {
@@ -153,6 +154,45 @@ void compareFileAndString(const std::string& text)
             EXPECT_EQ(a[i].nAttribs, b[i].nAttribs);
         }
     }
+}
+
+// "=" after a condition: in an attribute, and after "->" in a case line of
+// either level, where it is the branch's equation.
+TEST(LoadValid, AssignmentsBesideConditions)
+{
+    test::Load main;
+    main.fromString(test::mainModel("x\ny", "if x > 1 [signal = TooLow]\nx = 1\nelse\nx = 2\nend\nswitch\ncase x == 1 "
+                                            "-> y = 1\ndefault -> y = 2\nend"));
+    EXPECT_TRUE(main.ok) << main.log;
+    test::Load sub;
+    sub.fromString("Header:\nend\nModel [type = NL]\nVars\nx\nSubModel\nVars\nu\nNLEs\nswitch\ncase u == 1 -> u = "
+                   "2\ndefault -> u = 3\nend\nend\nNLEs\nx = 1\nend\n");
+    EXPECT_TRUE(sub.ok) << sub.log;
+}
+
+// The byte-order mark some editors write before UTF-8 text is no character
+// of the first line: the text loads, from a string and from a file, and the
+// first line's columns count as without it.
+TEST(LoadValid, ByteOrderMarkIsReadPast)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::string& first : {std::string("Header:"), std::string("// settings\nHeader:")})
+    {
+        const std::string text = mark + first + "\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n";
+        test::Load fromString;
+        EXPECT_TRUE(fromString.fromString(text).ok) << fromString.log;
+        const std::string path = testing::TempDir() + "bom-" + std::to_string(getpid()) + ".txt";
+        std::ofstream(path, std::ios::binary) << text;
+        test::Load fromFile;
+        EXPECT_TRUE(fromFile.fromFile(path).ok) << fromFile.log;
+        std::remove(path.c_str());
+        EXPECT_EQ(fromFile.name(UserLabel::Var, 0, Main), "x");
+    }
+    test::Load wrong;
+    wrong.fromString(mark + "Header: x\nend\n");
+    ASSERT_FALSE(wrong.log.entries.empty());
+    EXPECT_EQ(wrong.log.entries[0].text, "@ML.HeaderTokenAfter:");
+    EXPECT_EQ(wrong.log.entries[0].column, 9u);
 }
 
 // A comment takes the rest of its line whatever its bytes: a stored file

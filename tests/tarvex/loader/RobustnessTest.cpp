@@ -40,7 +40,7 @@ TEST(Robustness, MalformedTexts)
         {head + "x = ((((1\nend\n", true},
         {head + "x = 1 [[[[\nend\n", false},
         {head + "x = 1 ]]]]\nend\n", false},
-        {head + "x = 1\n", true},                                       // no closing end
+        {head + "x = 1\n", false},                                      // no closing end
         {head + repeat("if x > 0\n", 20000) + "end\n", false},          // nested past 1000 blocks
         {head + repeat("end\n", 100), false},                           // more ends than blocks
         {head + "x = " + repeat("x+", 500000) + "1\nend\ny\n", false},  // a 1 MB line, then a fault
@@ -51,8 +51,9 @@ TEST(Robustness, MalformedTexts)
         {"", false},
         {"\n\n\n", false},
         {"Header:", false},
-        // an "end" met before the Model line must not count as the model's end
-        {"Header:\nend\nVars\nif\nend\nModel\n", true},
+        // an "end" met before the Model line must not count as the model's
+        // end: the text ends with its model open
+        {"Header:\nend\nVars\nif\nend\nModel\n", false},
         // a sub-model parameter t or dT clashes with a copied time parameter
         // of a dynamic model after other copies were made
         {"Header:\nend\nModel [type = ODE]\nSubModel [copyPars = -1]\nParams\nt\nend\nend\n", false},

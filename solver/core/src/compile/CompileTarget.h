@@ -48,6 +48,8 @@ public:
 
     // Evaluator groups of the model; the residuals f(x).
     EvaluatorVect _fx;
+    // The text's line of each equation of f(x), for messages (none from XML).
+    std::vector<std::uint32_t> _equationLines;
     // The programs of the shared values, in the order they are computed
     // (a slot's program may read the slots made before it), and the slot
     // of each.

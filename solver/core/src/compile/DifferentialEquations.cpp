@@ -177,10 +177,15 @@ void RPNDerivParser::getIntegrationMethod(sc::ModelLevel level)
     if (!pName || setIntegrationMethod(pName->c_str()))
         return;
     const bool main = level == sc::ModelLevel::Main;
-    const sc::_CP& heading = _pModel->getGroupCounts(main ? sc::Group::Model : sc::Group::SubModel, level);
-    const auto& lines = _pModel->getLines(level);
-    const std::uint32_t line = heading.headingLine < lines.size() ? lines[heading.headingLine].line : 0;
-    translateAndAddLog(main ? "@SC.WrongDAEMethod" : "@SC.WrongDAEMethodSM", line, 1, sc::ILog::Type::Warning);
+    // at the method's value on the model line
+    const sc::Group group = main ? sc::Group::Model : sc::Group::SubModel;
+    ModelIterator it = _pModel->getGroupIterator(group, level);
+    it._current = _pModel->getGroupCounts(group, level).headingLine;
+    it._end = std::min(it._current + 1, std::uint32_t(_pModel->getLines(level).size()));
+    const sc::_TokV* pValue = it.findAttrib(sc::AttribID::method);
+    const std::uint32_t line = it.isValid() ? it.getLine().line : 0;
+    translateAndAddLog(main ? "@SC.WrongDAEMethod" : "@SC.WrongDAEMethodSM", line, pValue ? pValue->column : 1,
+                       sc::ILog::Type::Warning);
 }
 
 void RPNDerivParser::initButcher(matrix::Butcher<3>& tableau) const

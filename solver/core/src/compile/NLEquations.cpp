@@ -44,6 +44,8 @@ bool RPNDerivParser::parseEquations(sc::Group group, sc::ModelLevel level, unsig
     for (unsigned eq = firstRow; eq < firstRow + nEquations && it.isValid(); ++eq, ++it)
     {
         const Position at = enterLine(it);
+        if (kind == 'F')
+            noteEquationLine(eq, at.line);
         if (!parseNLEquation(it, eq, count, kind))
         {
             // A batch before this equation failed first when the writer's did.
@@ -58,6 +60,14 @@ bool RPNDerivParser::parseEquations(sc::Group group, sc::ModelLevel level, unsig
     }
     _pSolverData->logLine = 0;
     return true;
+}
+
+void RPNDerivParser::noteEquationLine(unsigned eq, std::uint32_t line)
+{
+    std::vector<std::uint32_t>& lines = solver()._equationLines;
+    if (lines.size() <= eq)
+        lines.resize(eq + 1);
+    lines[eq] = line;
 }
 
 bool RPNDerivParser::parseNLEquation(ModelIterator& it, unsigned eq, unsigned& count, char kind)

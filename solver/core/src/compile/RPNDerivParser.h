@@ -120,6 +120,9 @@ protected:
     bool parseInitialValues(sc::Group group, sc::ModelLevel level, std::vector<Deferred>& deferred);
     bool evalInitialValueExpression(Value& value, const ModelIterator& it, unsigned firstToken);
     bool evalInitialValuesWithDependency(const std::vector<Deferred>& deferred, sc::ModelLevel level);
+    // A start value of 1/0 or 1e400 would fail the solve with no line: it is
+    // named where it is read.
+    void warnIfNotFinite(int symbol, const Position& at);
     // The expression of the token list, run once over the present values;
     // false when its tree or program cannot be made.
     bool evaluateTokenList(Value& value);
@@ -221,6 +224,7 @@ protected:
     bool createNLJacAndFx(ExpressionTree& tree, unsigned eq, unsigned& count, char kind);
     // A group of equation lines of one kind ('F', 'H' or 'E'), each reported
     // with errorKey at its line when it fails.
+    void noteEquationLine(unsigned eq, std::uint32_t line);
     bool parseEquations(sc::Group group, sc::ModelLevel level, unsigned nEquations, char kind, const char* errorKey,
                         unsigned firstRow = 0);
     // The weight of the measurement line at it (1 without a w attribute);

@@ -175,6 +175,7 @@ bool RPNDerivParser::parseInitialValues(sc::Group group, sc::ModelLevel level, s
             s._x[index] = number;
             if (!isVariable && (third.code == sc::Token::True || third.code == sc::Token::False))
                 info.numericType = 0;
+            warnIfNotFinite(index, positionOf(it));
             continue;
         }
         bool readsSymbols = false;
@@ -190,8 +191,16 @@ bool RPNDerivParser::parseInitialValues(sc::Group group, sc::ModelLevel level, s
             logAt("@SC.InitValErr", it);
             return false;
         }
+        warnIfNotFinite(index, positionOf(it));
     }
     return true;
+}
+
+void RPNDerivParser::warnIfNotFinite(int symbol, const Position& at)
+{
+    if (!isFinite(solver()._x[symbol]))
+        translateAndAddLog("@SC.InitValNotFinite", at.line, at.column, sc::ILog::Type::Warning,
+                           _pSolverData->getSymbolNameForLog(symbol));
 }
 
 bool RPNDerivParser::evalInitialValueExpression(Value& value, const ModelIterator& it, unsigned firstToken)
@@ -237,6 +246,7 @@ bool RPNDerivParser::evalInitialValuesWithDependency(const std::vector<Deferred>
         }
         if (!evalInitialValueExpression(s._x[d.symbol], it, 2))
             return false;
+        warnIfNotFinite(d.symbol, positionOf(it));
     }
     return true;
 }

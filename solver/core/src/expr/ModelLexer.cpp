@@ -55,11 +55,28 @@ struct RPNParser::ModelLexer
 
     bool finish()
     {
+        // The residual's own brackets, a - (b), would pair with the text's.
+        if (parser._parenDepth > 0)
+            return fail("@ET.FnNeeds_)", unclosedBracketColumn());
         parser.setSourceColumn(columnAt(pos));
         if (closeAtEnd && !parser.emit(Token {0, {0}, T::CLOSE_PARENTHESIS}))
             return fail("@SC.TwoConsOperands");
         parser.finishTokens();
         return true;
+    }
+
+    // The innermost "(" of the text that no ")" closes.
+    std::uint16_t unclosedBracketColumn() const
+    {
+        unsigned closing = 0;
+        for (std::uint32_t k = std::min(pos, end); k-- > first;)
+        {
+            if (tokens[k].code == C::RightParen)
+                ++closing;
+            else if (tokens[k].code == C::LeftParen && closing-- == 0)
+                return tokens[k].column;
+        }
+        return columnAt(pos);
     }
 
     // The engine's kind of a model-text token; NONE for a refused one.
@@ -210,6 +227,8 @@ struct RPNParser::ModelLexer
             afterFunction = token.type == T::FUNCTION;
             if (!parser.trackConjugates(token))
                 return fail("@SC.NestedConjNotAllowed");
+            if (parser._parenDepth < 0)
+                return fail("@ET.FnParamOr()MM"); // a ")" that closes nothing
             if (!emit(token))
                 return false;
             prevType = type;

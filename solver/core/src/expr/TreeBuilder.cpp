@@ -145,7 +145,7 @@ struct ExpressionTree::Builder
         if (tree._multiParamFnStack.isEmpty())
         {
             if (endType != T::CLOSE_PARENTHESIS)
-                return fail("@ET.FnNeeds_)", 10);
+                return fail("@ET.FnParamOr()MM", 10); // it closes nothing
             ended = true;
             return tree.srediStack(tree.createNode(T::CLOSE_PARENTHESIS, 0));
         }
@@ -288,12 +288,13 @@ struct ExpressionTree::Builder
         {
             // Only the bracket that opens a lim's arguments stands between the
             // comma and its function: both entries end here, so the closing
-            // bracket ends the lim's inner tree.
+            // bracket ends the lim's inner tree. In any other bracket the
+            // comma separates no arguments (1,5 for 1.5, say).
             if (endType != T::CLOSE_PARENTHESIS)
-                return fail("@ET.FnParamMising", 10);
+                return fail("@ET.,OutsideFn", 10);
             tree._multiParamFnStack.pop();
             if (tree._multiParamFnStack.isEmpty() || !tree._multiParamFnStack.top().pNode)
-                return fail("@ET.FnParamMising", 10);
+                return fail("@ET.,OutsideFn", 10);
             _fnEntry entry = tree._multiParamFnStack.top();
             tree._multiParamFnStack.pop();
             return checkArgumentCount(entry) && leafArguments(entry);
@@ -470,7 +471,7 @@ bool ExpressionTree::makeExpressionTree(TokenList* pList, sc::ExpressionType)
         return false;
     if (!_multiParamFnStack.isEmpty())
     {
-        logError("@ET.FnParamOr()MM", 10);
+        logError("@ET.FnNeeds_)", 10);
         return false;
     }
     return emptyStack();

@@ -9,6 +9,7 @@
 #include <xml/XmlModelReader.h>
 
 #include <cfloat>
+#include <string>
 #include <cmath>
 #include <cstdio>
 
@@ -407,6 +408,16 @@ struct NRSolver::Pass
     }
 };
 
+void NRSolver::reportNonFiniteResidual(int eq) const
+{
+    _runFailure = "@SC.ResidualNotFinite";
+    if (!_pLog)
+        return;
+    const std::uint32_t line = std::size_t(eq) < _equationLines.size() ? _equationLines[std::size_t(eq)] : 0;
+    const std::string number = std::to_string(eq + 1);
+    _pLog->translateAndAdd("@SC.ResidualNotFinite", line, 0, sc::ILog::Type::Error, number.c_str(), nullptr);
+}
+
 sc::Solution NRSolver::runPasses(unsigned& pass)
 {
     evaluateLimits(false);
@@ -423,6 +434,14 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
         finish(S::EmptyMatrix, sc::ISolutionBuffer::Failed, false, "@SC.EmptyJacobian", "@SC.EmptyJacSubModel");
         return S::SolutionError;
     }
+    // sqrt(-1) or 1/0 at the start would show as a Jacobian that cannot be
+    // factorised, with no line: the equation is named instead.
+    for (int k = 0; k < _nVars; ++k)
+        if (!isFinite(_F[std::size_t(k)]))
+        {
+            reportNonFiniteResidual(k);
+            return finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
+        }
     for (pass = 1;; ++pass)
     {
         const sc::Solution status = Pass {*this, pass}.run(norm);

@@ -98,6 +98,8 @@ protected:
     // starts there, told to the record (LimitFix, the group's name) and the
     // consumer. False when no further pass is allowed: the solve ends.
     bool startLimitPass(unsigned pass, const SolutionLimits::Group& group);
+    // Residual eq (from 0) is infinite or NaN at the start values.
+    void reportNonFiniteResidual(int eq) const;
 
     // The Jacobian of f(x) (of the measurements, for the least-squares kind).
     EvaluatorSparseMatrix _jacobian;

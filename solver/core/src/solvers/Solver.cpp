@@ -54,6 +54,7 @@ void Solver::clearModel()
     _modelName = td::StringExt();
     _sharedValues.clear();
     _sharedSlots.clear();
+    _equationLines.clear();
     _sharedBatches.clear();
     _stepConstantSlots.clear();
     for (EvaluatorVect* pGroup :
@@ -374,10 +375,8 @@ bool Solver::readModel(const sc::Naming* pNaming, const sc::TokenizedModel* pMod
     loadModelAttribs(pModel, level);
     // The loader took only counts from 1 up; a sub-model follows the text's
     // setting too, and a text without one the host's count.
-    int threads = 0;
-    const bool stated = pModel->isHeaderParamStated(sc::HeaderParam::threads) &&
-                        pModel->getHeaderParamValue(sc::HeaderParam::threads, threads) == 1;
-    _threads = stated ? usableThreads(unsigned(threads)) : _hostThreads;
+    const std::uint32_t threads = pModel->getThreadsSetting();
+    _threads = threads ? usableThreads(threads) : _hostThreads;
     if (_threads > 1)
     {
         _writerPools = std::make_unique<ExpressionPools>();

@@ -273,6 +273,7 @@ bool XmlModelReader::readInitialValues(TNode it, SolutionLocation location, int 
             _pSolverData->setEqErrorNo(item);
             return false;
         }
+        warnIfNotFinite(symbol, {});
         // Parameters are outputs of dynamic models only.
         if ((variables || _pSolverData->modelKind != 0) && (allOut || isTrue(it.getAttribValueStrPtr("out"))))
             info[std::size_t(symbol)].outType = 2;
@@ -317,6 +318,7 @@ bool XmlModelReader::evaluateDeferred(const std::vector<VarAndExpression>& defer
             return fail("Something wrong with initial value expression: @", d.text);
         if (!evaluateTokenList(solver()._x[d.symbol]))
             return fail("Cannot make expression for initial value: @", d.text);
+        warnIfNotFinite(d.symbol, {});
     }
     return true;
 }

@@ -130,7 +130,9 @@ TEST_F(TreeBuilder, RefusalsCarryTheirKeysAndPosition)
         {"lim(x)", "@ET.FnParamMising", "lim", 1},
         {"lim(x, 1)", "@ET.Exp,InMFn", "lim", 9},
         {"diff(x, 1)", "@ET.UnexpTokenID", "diff", 1},
-        {"min(x, (y, z))", "@ET.FnParamMising", nullptr, 10},
+        // a comma in plain brackets separates no arguments (1,5 for 1.5)
+        {"min(x, (y, z))", "@ET.,OutsideFn", nullptr, 10},
+        {"2 * (1,5)", "@ET.,OutsideFn", nullptr, 7},
         // the complex lexer holds a literal until it knows whether a pair
         // folds into one constant: the constant keeps its first literal's column
         {"x 3 * 2", "@ET.ConstAfterOperand", nullptr, 3},
@@ -168,10 +170,11 @@ TEST_F(TreeBuilder, UncheckedBracketsAndEmptyLists)
     EXPECT_FALSE(build(tree, "sin(x", false));
     EXPECT_FALSE(build(tree, "x)", false));
     EXPECT_FALSE(build(tree, ")", false));
+    // an open bracket is not closed; a closing one closes nothing
     ASSERT_EQ(log.entries.size(), 4u) << errors();
-    EXPECT_EQ(log.entries[0].text.substr(0, 16), "ET.FnParamOr()MM");
-    EXPECT_EQ(log.entries[1].text.substr(0, 16), "ET.FnParamOr()MM");
-    EXPECT_EQ(log.entries[2].text.substr(0, 12), "ET.FnNeeds_)");
+    EXPECT_EQ(log.entries[0].text.substr(0, 12), "ET.FnNeeds_)");
+    EXPECT_EQ(log.entries[1].text.substr(0, 12), "ET.FnNeeds_)");
+    EXPECT_EQ(log.entries[2].text.substr(0, 16), "ET.FnParamOr()MM");
     EXPECT_EQ(log.entries[3].text.substr(0, 14), "ET.)_AfterOper");
 
     log.clean();

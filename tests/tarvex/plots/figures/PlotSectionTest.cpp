@@ -165,16 +165,16 @@ TEST(PlotSection, InvertedBoundsAreKeptWithAWarning)
 
 TEST(PlotSection, BlockWithoutEnd)
 {
-    // The text ends inside the block (the model's own end is missing too,
-    // which the loader lets pass).
-    for (const char* plots : {"linePlot\n  @y << x\n", "linePlot\n"})
+    // The text ends inside the block, or the model's "end" closes it: the
+    // loader refuses the text at the block's line, before any plot is read.
+    for (const char* plots : {"linePlot\n  @y << x\n", "linePlot\n", "  linePlot\n    @y << x\nend\n"})
     {
         Plotted m(plotModelHead + "  x = 1\nParams\n  p = 4\n  c = 1\nNLEs\n  x^2 = p\nPlots\n" + plots);
-        ASSERT_TRUE(m.model.ok) << m.model.load.log;
-        EXPECT_FALSE(m.ok);
-        ASSERT_EQ(m.log.entries.size(), 1u) << m.log;
-        EXPECT_EQ(m.log.entries[0].text, "@SC.PlotPremEnd");
-        EXPECT_EQ(m.log.entries[0].line, firstPlotLine);
+        EXPECT_FALSE(m.model.ok);
+        const CollectingLog& log = m.model.load.log;
+        ASSERT_EQ(log.entries.size(), 1u) << log;
+        EXPECT_EQ(log.entries[0].text, "@ML.BlockNotClosed");
+        EXPECT_EQ(log.entries[0].line, firstPlotLine);
     }
 }
 

@@ -134,6 +134,13 @@ TEST(DAESolver, UnknownOrAbsentMethodIsTheTrapezoid)
         DAE c(dynamicModel("DAE", attribs, {"x = 1", "", "x' = -x"}));
         ASSERT_TRUE(c.ok) << c.log;
         EXPECT_EQ(c.logged("@SC.WrongDAEMethod"), !attribs.empty());
+        // at the method's name on the Model line (line 3)
+        for (const auto& e : c.log.entries)
+            if (e.text == "@SC.WrongDAEMethod")
+            {
+                EXPECT_EQ(e.line, 3u);
+                EXPECT_EQ(e.column, 29u);
+            }
         EXPECT_EQ(c.solver.getTimeMethod(), math::IntMethod::Trapezoid);
         c.solver.setIntegrationStepSize(0.1);
         ASSERT_TRUE(c.solver.reset(0));

@@ -1,5 +1,6 @@
 // Newton-Raphson models written as XML, solved through the exported
 // solvers; every answer is worked out by hand.
+#include <CollectingLog.h>
 #include <XmlModelSupport.h>
 
 namespace test
@@ -143,6 +144,38 @@ TEST(XmlNRModel, DeferredValuesInDeclarationOrderParametersFirst)
         EXPECT_EQ(s->solve(), S::OK);
         EXPECT_EQ(s->getIterationsNo(), 0);
     });
+}
+
+// A value that is not finite is named as it is read, and a residual that is
+// not finite at the start names its equation instead of a singular Jacobian.
+TEST(XmlNRModel, ValuesThatAreNotFiniteAreNamed)
+{
+    const std::string doc = real(R"xml(
+        <Vars><Var name="x" val="ln(0)"/><Var name="y" val="1"/></Vars>
+        <Params><Param name="p" val="1/0"/><Param name="q" val="1e400"/><Param name="r" val="2*p"/></Params>
+        <NLEqs><Eq fx="y = 1"/><Eq fx="x = 2"/></NLEqs>)xml");
+    for (Road road : {Road::File, Road::Text})
+    {
+        SCOPED_TRACE(nameOf(road));
+        CollectingLog log;
+        XmlSolver<double> s(nr, doc, road, &log);
+        ASSERT_TRUE(s.ok) << s.errors();
+        std::vector<std::string> named;
+        for (const CollectingLog::Entry& e : log.entries)
+        {
+            EXPECT_EQ(e.type, sc::ILog::Type::Warning);
+            EXPECT_EQ(e.text, "@SC.InitValNotFinite");
+            ASSERT_EQ(e.arguments.size(), 1u);
+            named.push_back(e.arguments[0]);
+        }
+        EXPECT_EQ(named, (std::vector<std::string> {"x", "p", "q", "r"}));
+        log.clean();
+        EXPECT_EQ(s->solve(), S::FactorizationError);
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].text, "@SC.ResidualNotFinite");
+        EXPECT_EQ(log.entries[0].arguments, std::vector<std::string> {"2"});
+        EXPECT_EQ(log.entries[0].line, 0u);
+    }
 }
 
 TEST(XmlNRModel, InitChildWritesItsParentThroughBase)

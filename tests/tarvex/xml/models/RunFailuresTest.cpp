@@ -37,6 +37,10 @@ TEST(XmlRunFailures, TheErrorTextHoldsTheReason)
         {"no equation reads a variable", real(R"(<Vars><Var name="x"/></Vars><Params><Param name="p" val="2"/></Params>
                  <NLEqs><Eq fx="p = 1"/></NLEqs>)"),
          solve, S::SolutionError, "(0,RTSolution):The equations depend on no variable [@SC.EmptyJacobian]"},
+        // sqrt(x) of a negative start has no real value.
+        {"residual not finite", real(R"(<Vars><Var name="x" val="-1"/></Vars><NLEqs><Eq fx="sqrt(x) = 2"/></NLEqs>)"),
+         solve, S::FactorizationError,
+         "(0,RTSolution):An equation has no finite value at the start values [@SC.ResidualNotFinite]"},
         // From 100 Newton halves its way to sqrt(2) in far more than 2 steps.
         {"iteration limit", real(R"(<Vars><Var name="x" val="100"/></Vars><NLEqs><Eq fx="x^2 = 2"/></NLEqs>)"),
          [](sc::ISolver<double>* p) {

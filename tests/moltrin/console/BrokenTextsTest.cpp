@@ -1,0 +1,145 @@
+// Texts a new user gets wrong, and what the console prints for each: the
+// sentence names the fault at the line and column where the user made it.
+#include <PrintedLines.h>
+#include <gtest/gtest.h>
+#include <sc/ModelFactory.h>
+
+#include <string>
+
+namespace test
+{
+namespace
+{
+enum class Object
+{
+    NLE,
+    DAE
+};
+
+struct Case
+{
+    const char* name;
+    std::string text;
+    Lines first;      // the first lines printed
+    bool all = false; // and nothing after them
+    Object object = Object::NLE;
+};
+
+// Loads the text into a model object with the console logger and solves it
+// when it loads; the lines printed on the way.
+Lines printedFor(const Case& c)
+{
+    return printedLines([&c](sc::ILog& log) {
+        const td::String text(c.text.c_str(), c.text.size());
+        if (c.object == Object::DAE)
+        {
+            sc::IRealDynamicModel* pModel = sc::createRealDynamicModel(sc::IDynamic::Problem::DAE, &log, 100);
+            pModel->initFromString(text);
+            pModel->release();
+            return;
+        }
+        sc::IRealStaticModel* pModel = sc::createRealStaticModel(sc::IStatic::Problem::NLE, &log, 100);
+        if (pModel->initFromString(text))
+            pModel->getSolverInterface()->solve();
+        pModel->release();
+    });
+}
+
+TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
+{
+    const std::string head = "Header:\nend\nModel [type = NL]\nVars\n"; // lines 1 to 4
+    const Case cases[] = {
+        // the byte-order mark is read past: the first fault is the model's own
+        {"byte-order mark",
+         "\xEF\xBB\xBF" + head + "x = 1\nNLEs\nx^2 = y\nend\n",
+         {"Error! line 7, column 7: the name y is not declared [@ML.UnknownLbl]"},
+         true},
+        {"= in a condition",
+         head + "x = 1\nNLEs\nif x = 5\nx = 2\nelse\nx = 3\nend\nend\n",
+         {"Error! line 7, column 6: '=' in a condition; a condition compares with '==' [@ML.=InCond]"},
+         true},
+        {"a block the model's end closes",
+         head + "x = 1\nNLEs\n  if x > 5\n    x = 2\n  else\n    x = 3\nend\n",
+         {"Error! line 7, column 3: the block that begins here has no 'end' of its own [@ML.BlockNotClosed]"},
+         true},
+        {"a text cut short",
+         head + "x = 1\nNLEs\nx = 2\n",
+         {"Error! line 3, column 1: the text ends before the 'end' of the model that begins here: it may be cut "
+          "short [@ML.ModelNotClosed]"},
+         true},
+        {"a misspelt heading",
+         head + "x = 1\nNLE\nx = 2\nend\n",
+         {"Error! line 6, column 1: this line reads as a group heading, but its word is no group name; the nearest "
+          "is NLEs [@ML.NotAGroupName]"},
+         true},
+        {"an everyday word for a heading",
+         head + "x = 1\nEquations\nx^2 = 2\nend\n",
+         {"Error! line 6, column 1: this line reads as a group heading, but its word is no group name; the nearest "
+          "is NLEs [@ML.NotAGroupName]"},
+         true},
+        {"a bracket left open",
+         head + "x = 1\nNLEs\nx = (2 + sin(x)\nend\n",
+         {"Error! line 7, column 5: the parenthesis opened here is not closed [@ET.FnNeeds_)]"}},
+        {"a bracket that closes nothing",
+         head + "x = 1\nNLEs\nx = 2) + 1\nend\n",
+         {"Error! line 7, column 6: this ')' closes no '(' [@ET.FnParamOr()MM]"}},
+        {"a decimal comma in an equation",
+         head + "x = 1\nNLEs\nx = 1,5\nend\n",
+         {"Error! line 7, column 6: ',' stands outside the arguments of a function; a decimal number is written "
+          "with a point, as 1.5 [@ET.,OutsideFn]"}},
+        // header faults end the load: no body pass reads the header as names
+        {"a decimal comma in the header",
+         "Header:\n  dTime = 0,01\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n",
+         {"Error! line 2, column 12: a decimal number is written with a point, as 1.5, not with a comma "
+          "[@ML.DecimalComma]",
+          "Error! the model text must begin with a header: a line 'Header:', settings and 'end' "
+          "[@ML.HeaderIncorrectOrMissing]"},
+         true},
+        {"a misspelt header setting",
+         "Header:\n  maxiter = 3\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n",
+         {"Error! line 2, column 3: unknown header setting; the header knows maxIter, startTime, dTime, endTime, "
+          "report, maxReps, outToTxt, txtFile, newTab, drawPlots and threads [@ML.HeaderParamUnknown]",
+          "Error! the model text must begin with a header: a line 'Header:', settings and 'end' "
+          "[@ML.HeaderIncorrectOrMissing]"},
+         true},
+        // a name in another encoding, reported once
+        {"not UTF-8",
+         head + "x\xFF = 1\nNLEs\nx = 2\nend\n",
+         {"Error! line 5, column 2: the text is not UTF-8 here: save it in the UTF-8 encoding [@ML.NotUTF8]"},
+         true},
+        {"a value that is not finite",
+         head + "x = 1\nParams\np = 1/0\nNLEs\nx = p\nend\n",
+         {"Warning! line 7, column 1: the value of p is not a finite number: a division by zero, a function "
+          "outside its domain or a number beyond 1.8e308 [@SC.InitValNotFinite]",
+          "Error! line 9: equation 1 has no finite value at the starting values: a function is outside its domain "
+          "or a division is by zero [@SC.ResidualNotFinite]"},
+         true},
+        {"a residual that is not finite",
+         head + "x = -1\ny = 1\nNLEs\ny = 1\nln(x + 1) = 2\nend\n",
+         {"Error! line 9: equation 2 has no finite value at the starting values: a function is outside its domain "
+          "or a division is by zero [@SC.ResidualNotFinite]"},
+         true},
+        {"a text of another kind",
+         "Header:\nend\nModel [type = WLS]\nVars\nx = 1\nWLSEs\nx = 2 [w = 1]\nend\n",
+         {"Error! the text is a real WLS model: load it into a model made by createRealStaticModel with the problem "
+          "WLS [MS.OtherModelKind]"},
+         true},
+        {"an unknown integration method",
+         "Header:\nend\nModel [type = DAE, method = Heun]\nVars\nx = 1\nODEs\nx' = -x\nend\n",
+         {"Warning! line 3, column 29: unknown integration method; the method stays as it was [@SC.WrongDAEMethod]"},
+         true,
+         Object::DAE},
+    };
+    for (const Case& c : cases)
+    {
+        const Lines lines = printedFor(c);
+        ASSERT_GE(lines.size(), c.first.size()) << c.name;
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())), c.first) << c.name;
+        if (c.all)
+        {
+            EXPECT_EQ(lines.size(), c.first.size()) << c.name;
+        }
+    }
+}
+} // namespace
+} // namespace test
