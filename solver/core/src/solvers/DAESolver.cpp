@@ -1,6 +1,7 @@
 #include <expr/CU.h>
 #include <solvers/DAESolver.h>
 #include <compile/RPNDerivParser.h>
+#include <expr/SharedInputs.h>
 #include <expr/SolverData.h>
 #include <math/Magnitude.h>
 #include <mu/Assert.h>
@@ -90,8 +91,13 @@ bool DAESolver::init(const td::String& model, sc::SourceType sourceType)
 void DAESolver::startModel()
 {
     _stepConstants.setSolver(this);
-    _jacobianReadsVariables = _jacobian.readsVariables();
-    _jacobianParameters = _jacobianReadsVariables ? std::vector<std::uint32_t> {} : _jacobian.getParameters();
+    // The multi-stage methods' entries share products of parameters (dT a)
+    // in slots: read through them, the Jacobian still reads no variable.
+    SharedInputs inputs;
+    inputs.add(_stepConstants, _stepConstantSlots);
+    inputs.add(_shared, _sharedSlots);
+    _jacobianReadsVariables = _jacobian.readsVariables(inputs);
+    _jacobianParameters = _jacobianReadsVariables ? std::vector<std::uint32_t> {} : _jacobian.getParameters(inputs);
     _jacobianParameterValues.clear();
     setUpSparseSolver();
     takeModelStep();
