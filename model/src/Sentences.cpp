@@ -231,6 +231,10 @@ constexpr Entry s_logged[] = {
     {"@SC.UnknownSymbol", "the target of the assignment is not a variable or a parameter"},
     {"@SC.MissingDotInAssignment", "'.' is expected between the name and the part real or imag"},
     {"@SC.NoImagRealPartInAssignment", "the part after '.' must be real or imag"},
+    {"@SC.WrongAssignmentTarget",
+     "an assignment begins with one variable or parameter (in a complex model also name.real or name.imag) and "
+     "then its operator"},
+    {"@SC.TwoAssignmentOperators", "an assignment holds one assignment operator; a comparison is written '=='"},
     {"@SC.WrongIfCondition", "the condition of this if cannot be read"},
     {"@SC.WrongSignalInIf", "unknown signal on the if line"},
     {"@SC.EmptyIf", "the if has no lines in its branch"},
