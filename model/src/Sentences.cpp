@@ -34,6 +34,9 @@ constexpr Entry s_logged[] = {
      "unknown header setting; the header knows maxIter, startTime, dTime, endTime, report, maxReps, outToTxt, "
      "txtFile, newTab, drawPlots and threads"},
     {"@ML.HeaderThreadsRange", "the setting threads takes a whole number of threads from 1 to 1024"},
+    {"@ML.HeaderDTimeNotPositive",
+     "the time step dTime must be positive and finite; the value is ignored and the step stays as it was (0.001 "
+     "by default)"},
     {"@ML.HeaderParamExp=", "a header setting must be followed by '='"},
     {"@ML.HeaderReportExp",
      "a word is a value of the setting report alone (Solved or All); a switch takes true or false"},

@@ -120,6 +120,13 @@ bool threadCountAllowed(const td::Variant& v)
     return n >= 1 && n <= maxThreadsSetting;
 }
 
+bool timeStepAllowed(const td::Variant& v)
+{
+    double dT = 0;
+    v.getValue(dT);
+    return dT > 0 && std::isfinite(dT);
+}
+
 // The parameter's type decides which values it takes: any number for a
 // number, true or false for a switch, a string for a text.
 bool acceptsValue(Token paramType, Token t)
@@ -227,7 +234,15 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
         const Token type = HeaderParamTypes[cycle.param];
         if (!acceptsValue(type, t))
             return "@ML.HeaderWrongParamType";
-        headerValues[cycle.param] = headerValue(type, t, tok.text());
+        const td::Variant value = headerValue(type, t, tok.text());
+        if (static_cast<HeaderParam>(cycle.param) == HeaderParam::dTime && !timeStepAllowed(value))
+        {
+            // No model can step by it: the step stays as it was, said where.
+            reportHeader("@ML.HeaderDTimeNotPositive", line, tok._firstColumn + 1, ILog::Type::Warning);
+            cycle.step = HeaderCycle::Name;
+            return nullptr;
+        }
+        headerValues[cycle.param] = value;
         if (static_cast<HeaderParam>(cycle.param) == HeaderParam::threads &&
             !threadCountAllowed(headerValues[cycle.param]))
             return "@ML.HeaderThreadsRange";
