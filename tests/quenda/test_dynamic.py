@@ -72,12 +72,18 @@ def test_explicit_steps_and_reset_sets_the_time():
 
 @pytest.mark.parametrize("problem, model_type", [(DynamicProblem.DAE, "DAE"), (DynamicProblem.ODE, "ODE")])
 def test_the_step_size(problem, model_type):
+    # A header step that cannot be taken is ignored: the default 0.001 serves.
     model = load(problem, decay(model_type, header="dTime = 0"))
     solver = model.getSolverInterface()
-    solver.setStepSize(0.0)
-    assert not solver.reset(0.0)
-    solver.setStepSize(0.05)
+    assert solver.getStepSize() == 0.001
+    for refused in (0.0, -0.1, math.nan, math.inf):
+        assert solver.setStepSize(refused) is False
+        assert solver.getStepSize() == 0.001
+    assert solver.setStepSize(0.05) is True
     assert solver.getStepSize() == 0.05
+    assert not solver.reset(math.nan)
+    assert solver.step(1) == Solution.SolutionError
+    assert value(model, "t") == 0.0
     assert solver.reset(0.0)
     assert solver.step(20) == Solution.OK
     assert value(model, "t") == pytest.approx(1.0, abs=1e-12)

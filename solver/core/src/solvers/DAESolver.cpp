@@ -9,6 +9,7 @@
 #include <sparse/ISolver.h>
 #include <xml/XmlModelReader.h>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace SL_NS
@@ -33,6 +34,7 @@ void DAESolver::clearModel()
 {
     _daeVarMap.clean();
     _jacobianValues.clear();
+    _stepStart.clear();
     _jacobianParameters.clear();
     _jacobianParameterValues.clear();
     _nFactorisations = 0;
@@ -100,6 +102,7 @@ void DAESolver::startModel()
     _jacobianParameters = _jacobianReadsVariables ? std::vector<std::uint32_t> {} : _jacobian.getParameters(inputs);
     _jacobianParameterValues.clear();
     setUpSparseSolver();
+    _stepStart.assign(std::size_t(_nVars), Value {});
     takeModelStep();
 }
 
@@ -260,7 +263,7 @@ sc::Solution DAESolver::iterate(double norm0)
 
 sc::Solution DAESolver::solve(bool advance)
 {
-    if (!hasModel())
+    if (!readyToRun())
         return _status = S::SolutionError;
     _status = S::OK;
     _reportRate = sc::ReportRate::None;
@@ -270,6 +273,7 @@ sc::Solution DAESolver::solve(bool advance)
     if (_attribs.subModelsPending && !solveInitialProblem())
         return S::SubmodelFailed;
     _pParams[_indexOfDeltaTParam] = _dT;
+    std::copy(_x, _x + _nVars, _stepStart.begin());
     copyInitialValues();
     evaluatePreProcEquations();
     if (advance)
@@ -287,7 +291,13 @@ sc::Solution DAESolver::solve(bool advance)
     _attribs.valuesChanged = 0;
     const sc::Solution status = iterate(norm0);
     if (status != S::OK)
+    {
+        // The iterate is no point of the model: the next step starts from
+        // the last one reached, with a Jacobian taken there.
+        std::copy(_stepStart.begin(), _stepStart.end(), _x);
+        _refill = _jacobianReadsVariables;
         return status;
+    }
     setEmbeddedParam(sc::EmbeddedParam::BaseIter, _passIterations);
     setEmbeddedParam(sc::EmbeddedParam::TotIter, _totalIterations);
     writeStatus();
@@ -295,10 +305,8 @@ sc::Solution DAESolver::solve(bool advance)
     return S::OK;
 }
 
-bool DAESolver::reset(double t0)
+bool DAESolver::restart(double t0)
 {
-    if (!readyToRun())
-        return false;
     _obtainedPrecision = notSolved;
     _attribs.valuesChanged = 1;
     _attribs.subModelsPending = 1;

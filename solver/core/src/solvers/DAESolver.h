@@ -22,7 +22,6 @@ public:
     // One step at the time the time parameter holds.
     sc::Solution solve() override { return solve(false); }
     using TimeSolver::solve;
-    bool reset(double t0) override;
     int getNumberOfStateSpaceVariables() const override;
 
     // The method of a model that names none; the method shapes the
@@ -41,6 +40,8 @@ protected:
     // The base's, and the method the model chose.
     void takeCompiledModel(const SolverData& data) override;
     void clearModel() override;
+    // The initial problem (the sub-models) at t0.
+    bool restart(double t0) override;
     // The XML reader compiles no time-step systems.
     bool compileModel(const ChildCompile&) override { return false; }
     // The counters and embedded values of a run's start, and the backup.
@@ -77,6 +78,8 @@ private:
     std::vector<std::uint32_t> _jacobianParameters;
     std::vector<Value> _jacobianParameterValues;
     std::vector<Value> _jacobianValues;
+    // The variables a step started from, which a step that fails leaves.
+    std::vector<Value> _stepStart;
     unsigned _nFactorisations = 0;
     int _nStages = 0; // stage variables per state of the compiled method
     math::IntMethod _intMethod = math::IntMethod::Trapezoid;

@@ -18,7 +18,6 @@ public:
     // One step from the time the time parameter holds.
     sc::Solution solve() override;
     using TimeSolver::solve;
-    bool reset(double t0) override;
     void setPrecision(double) override {}
     double getSolvedPrecision() override { return 0.0; }
     int getIterationsNo() override { return int(_nSteps); }
@@ -34,6 +33,7 @@ protected:
                  sc::ModelLevel level) override;
     bool compileXml(XmlModelReader& parser, const td::String& model, SolverData& data) override;
     void clearModel() override;
+    bool restart(double t0) override;
     // The start point goes to the consumer before the first step.
     void startRange(double t0, unsigned repetition) override;
     // A range whose end lies on the grid ends one step beyond it.
