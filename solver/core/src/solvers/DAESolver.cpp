@@ -144,6 +144,14 @@ bool DAESolver::solveInitialProblem()
     return true;
 }
 
+void DAESolver::reportInitialPoint()
+{
+    const Value t = time();
+    time() -= _dT;
+    reportPoint();
+    time() = t;
+}
+
 void DAESolver::evaluateStepConstants()
 {
     if (!_stepConstants.size())
@@ -270,8 +278,12 @@ sc::Solution DAESolver::solve(bool advance)
     if (_attribs.valuesChanged && _reInitOn)
         copyInitialBackupedValues();
     _attribs.valuesChanged = 0;
-    if (_attribs.subModelsPending && !solveInitialProblem())
-        return S::SubmodelFailed;
+    if (_attribs.subModelsPending)
+    {
+        if (!solveInitialProblem())
+            return S::SubmodelFailed;
+        reportInitialPoint();
+    }
     _pParams[_indexOfDeltaTParam] = _dT;
     std::copy(_x, _x + _nVars, _stepStart.begin());
     copyInitialValues();
@@ -319,6 +331,7 @@ bool DAESolver::restart(double t0)
     _pParams[_indexOfDeltaTParam] = _dT;
     if (!solveInitialProblem())
         return false;
+    reportPoint();
     copyInitialValues();
     return true;
 }

@@ -40,7 +40,7 @@ protected:
     // The base's, and the method the model chose.
     void takeCompiledModel(const SolverData& data) override;
     void clearModel() override;
-    // The initial problem (the sub-models) at t0.
+    // The initial problem (the sub-models) at t0, reported as the first point.
     bool restart(double t0) override;
     // The XML reader compiles no time-step systems.
     bool compileModel(const ChildCompile&) override { return false; }
@@ -60,6 +60,9 @@ private:
     // Every history parameter takes its variable's value, every stage variable too.
     void copyInitialValues();
     bool solveInitialProblem();
+    // The initial problem belongs to the start of the step that solved it:
+    // reported at the time before it.
+    void reportInitialPoint();
     // The values that stay the same through the step, once the history
     // values and the time are set.
     void evaluateStepConstants();

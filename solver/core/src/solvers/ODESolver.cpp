@@ -97,6 +97,7 @@ sc::Solution ODESolver::solve()
     evaluatePreProcEquations();
     evaluatePreProcEquations();
     _fx.evaluate(_f0.data(), 1.0);
+    reportPoint();
     const double h = _dT;
     const int* map = &_odeVarMap[0];
     for (int i = 0; i < _nVars; ++i)

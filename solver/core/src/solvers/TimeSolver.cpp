@@ -54,6 +54,13 @@ bool TimeSolver<Base>::finiteTimes(double t0, double t1) const
 }
 
 template <class Base>
+void TimeSolver<Base>::reportPoint()
+{
+    if (this->_outFilter == sc::OutFilter::On && this->_pConsumer && !_inRange)
+        this->_pConsumer->put();
+}
+
+template <class Base>
 bool TimeSolver<Base>::setIntegrationStepSize(double dT)
 {
     if (!positiveStep(dT))
@@ -162,6 +169,7 @@ bool TimeSolver<Base>::solve(double t0, double dT, double t1, sc::ISolutionBuffe
     if (!hasModel())
         return false;
     const bool untilStopped = t0 >= t1;
+    _inRange = true;
     bool finished = true;
     for (unsigned repetition = 0;; ++repetition)
     {
@@ -180,6 +188,7 @@ bool TimeSolver<Base>::solve(double t0, double dT, double t1, sc::ISolutionBuffe
         if (!this->evalueateRepeats() || !this->repetitionAllowed(repetition + 1))
             break;
     }
+    _inRange = false;
     if (finished)
         pConsumer->end(sc::ISolutionBuffer::Finished);
     return finished;

@@ -51,6 +51,9 @@ protected:
     // A model, and a positive step to run it with; logged when not.
     bool readyToRun() const;
     Value& time() { return this->_pParams[this->_indexOfTParam]; }
+    // With the out filter on and a consumer, outside a range run (which
+    // reports its own points): the present point to the consumer.
+    void reportPoint();
 
     // The reset of the integrator at t0, once the model and the step are
     // known to be there and t0 finite.
@@ -76,5 +79,6 @@ private:
 
     const char* _wrongStepKey;
     bool _resetFailed = false;
+    bool _inRange = false; // a range run is under way
 };
 } // namespace SL_NS
