@@ -112,6 +112,40 @@ end
     assert solver.step(2) == Solution.SolutionError
 
 
+def test_a_failed_step_changes_nothing():
+    # Robertson's kinetics with the trapezoid: the step from 0.5 to 1 fails at
+    # dT = 0.5 and leaves the point of t = 0.5, from which smaller steps go on.
+    model = load(DynamicProblem.DAE, """Header:
+dTime = 0.5
+end
+Model [type = DAE]
+Vars
+  y1 = 1
+  y2 = 0
+  y3 = 0
+ODEs
+  y1' = -0.04*y1 + 1e4*y2*y3
+  y2' = 0.04*y1 - 1e4*y2*y3 - 3e7*y2^2
+NLEs
+  y1 + y2 + y3 = 1
+end
+""")
+    solver = model.getSolverInterface()
+    assert solver.reset(0.0)
+    assert solver.step(1) == Solution.OK
+    reached = list(model.getVariableValues())
+    for _ in range(3):
+        assert solver.step(1) == Solution.SolutionError
+        assert list(model.getVariableValues()) == reached
+        assert value(model, "t") == 0.5
+    assert solver.setStepSize(0.05)
+    assert solver.step(10) == Solution.OK
+    assert value(model, "t") == pytest.approx(1.0, abs=1e-12)
+    # Radau at rtol 1e-10 gives y1(1) = 0.966459737.
+    assert value(model, "y1") == pytest.approx(0.966459737, abs=1e-4)
+    assert sum(model.getVariableValues()) == pytest.approx(1.0, abs=1e-12)
+
+
 def test_a_released_model_finishes_its_view():
     model = load(DynamicProblem.DAE, decay("DAE"))
     solver = model.getSolverInterface()
