@@ -71,6 +71,16 @@ const std::string withSubModel = "Header:\nend\nModel [type = DAE]\nVars\nx = 1\
                                  "ODEs\nx' = -k*x\nend\n";
 const std::string heun = "Header:\nend\nModel [type = ODE]\nVars\nx = 1\nParams\nk = 1\nODEs\nx' = -k*x\nend\n";
 
+// The one point reported: the start values at t0, with the k of the sub-model
+// (to its precision, 1e-6).
+void expectInitialProblemAt(const Points& consumer, double t0)
+{
+    ASSERT_EQ(consumer.points.size(), 1u);
+    EXPECT_EQ(consumer.points[0].t, t0);
+    EXPECT_EQ(consumer.points[0].x, 1.0);
+    EXPECT_NEAR(consumer.points[0].k, 2.0, 1e-6);
+}
+
 TEST(TimeSolverReports, TheImplicitIntegratorReportsItsInitialProblem)
 {
     Host h(sc::createDblDAESolver(nullptr, 100), withSubModel);
@@ -84,10 +94,7 @@ TEST(TimeSolverReports, TheImplicitIntegratorReportsItsInitialProblem)
     h.p->setOutFilter(sc::OutFilter::On);
     ASSERT_TRUE(h.p->reset(1));
     ASSERT_EQ(h.p->step(3), S::OK);
-    ASSERT_EQ(consumer.points.size(), 1u);
-    EXPECT_EQ(consumer.points[0].t, 1.0);
-    EXPECT_EQ(consumer.points[0].x, 1.0);
-    EXPECT_NEAR(consumer.points[0].k, 2.0, 1e-6);
+    expectInitialProblemAt(consumer, 1.0);
 }
 
 TEST(TimeSolverReports, AFirstStepWithoutAResetReportsTheStartItSolvedTheInitialProblemFor)
@@ -99,10 +106,7 @@ TEST(TimeSolverReports, AFirstStepWithoutAResetReportsTheStartItSolvedTheInitial
     h.p->setOutFilter(sc::OutFilter::On);
     ASSERT_TRUE(h.p->setIntegrationStepSize(0.1));
     ASSERT_EQ(h.p->step(2), S::OK);
-    ASSERT_EQ(consumer.points.size(), 1u);
-    EXPECT_EQ(consumer.points[0].t, 0.0);
-    EXPECT_EQ(consumer.points[0].x, 1.0);
-    EXPECT_NEAR(consumer.points[0].k, 2.0, 1e-6);
+    expectInitialProblemAt(consumer, 0.0);
     double t = 0;
     h.p->getParamValue("t", t);
     EXPECT_NEAR(t, 0.2, 1e-15);

@@ -282,7 +282,9 @@ sc::Solution DAESolver::solve(bool advance)
     {
         if (!solveInitialProblem())
             return S::SubmodelFailed;
-        reportInitialPoint();
+        // An advancing step reports the point it starts from itself.
+        if (!advance)
+            reportInitialPoint();
     }
     _pParams[_indexOfDeltaTParam] = _dT;
     std::copy(_x, _x + _nVars, _stepStart.begin());
