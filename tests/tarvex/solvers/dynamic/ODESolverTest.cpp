@@ -58,11 +58,10 @@ TEST(ODESolver, BothSlopesAtTheirOwnTimes)
     EXPECT_EQ(re(c.value("t")), 3.0);
 }
 
+// sqrt(x - 5) is not a number from x = 1 (the complex build has a root).
+#if !SL_COMPLEX
 TEST(ODESolver, AStateThatIsNotFiniteFailsTheStep)
 {
-    // sqrt(x - 5) is not a number from x = 1 (the complex build has a root).
-    if constexpr (isComplexBuild)
-        GTEST_SKIP();
     ODE c(dynamicModel("ODE", "", {"x = 1", "", "x' = sqrt(x - 5)"}));
     ASSERT_TRUE(c.ok) << c.log;
     c.solver.setIntegrationStepSize(0.1);
@@ -73,6 +72,7 @@ TEST(ODESolver, AStateThatIsNotFiniteFailsTheStep)
     EXPECT_EQ(re(c.value("t")), 0.0);
     EXPECT_EQ(c.solver.solve(), S::SolutionError);
 }
+#endif
 
 TEST(ODESolver, RangeRunsStepWhileTheTimeIsWithinTheRange)
 {
