@@ -19,5 +19,5 @@ public:
         return solver().step(unsigned(nSteps));
     }
     double getStepSize() const override { return solver().getIntegrationStepSize(); }
-    void setStepSize(double dT) override { solver().setIntegrationStepSize(dT); }
+    bool setStepSize(double dT) override { return solver().setIntegrationStepSize(dT); }
 };

@@ -34,6 +34,9 @@ constexpr Entry s_logged[] = {
      "unknown header setting; the header knows maxIter, startTime, dTime, endTime, report, maxReps, outToTxt, "
      "txtFile, newTab, drawPlots and threads"},
     {"@ML.HeaderThreadsRange", "the setting threads takes a whole number of threads from 1 to 1024"},
+    {"@ML.HeaderDTimeNotPositive",
+     "the time step dTime must be positive and finite; the value is ignored and the step stays as it was (0.001 "
+     "by default)"},
     {"@ML.HeaderParamExp=", "a header setting must be followed by '='"},
     {"@ML.HeaderReportExp",
      "a word is a value of the setting report alone (Solved or All); a switch takes true or false"},
@@ -239,6 +242,10 @@ constexpr Entry s_logged[] = {
     {"@SC.UnknownSymbol", "the target of the assignment is not a variable or a parameter"},
     {"@SC.MissingDotInAssignment", "'.' is expected between the name and the part real or imag"},
     {"@SC.NoImagRealPartInAssignment", "the part after '.' must be real or imag"},
+    {"@SC.WrongAssignmentTarget",
+     "an assignment begins with one variable or parameter (in a complex model also name.real or name.imag) and "
+     "then its operator"},
+    {"@SC.TwoAssignmentOperators", "an assignment holds one assignment operator; a comparison is written '=='"},
     {"@SC.WrongIfCondition", "the condition of this if cannot be read"},
     {"@SC.WrongSignalInIf", "unknown signal on the if line"},
     {"@SC.EmptyIf", "the if has no lines in its branch"},
@@ -309,10 +316,13 @@ constexpr Entry s_logged[] = {
     {"@SC.Vars!=#Eqs", "the number of equations differs from the number of variables"},
     {"@SC.WrongDAEMethod", "unknown integration method; the method stays as it was"},
     {"@SC.WrongDAEMethodSM", "unknown integration method of the sub-model; the method stays as it was"},
-    {"@SC.WrongDTForDAE", "the time step dT must be positive"},
-    {"@SC.WrongDTForODE", "the time step dT must be positive"},
+    {"@SC.WrongDTForDAE", "the time step dT must be positive and finite"},
+    {"@SC.WrongDTForODE", "the time step dT must be positive and finite"},
     {"@SC.WrongODEExp", "the right side of the differential equation cannot be read"},
-    {"@SC.ZeroOrNegDeltaT", "the time step dT must be positive"},
+    {"@SC.ZeroOrNegDeltaT", "the time step dT must be positive and finite"},
+    {"@SC.TimeNotFinite", "a time must be a finite number"},
+    {"@SC.StepAfterFailedReset", "the last reset failed: no step is made until a reset succeeds"},
+    {"@SC.ODEStateNotFinite", "a state became infinite or not a number in this step; the step is not taken"},
     {"@SC.NoTimeParams", "a dynamic model or sub-model needs the time t and the time step dT among its parameters"},
     {"@SC.NoConsumer", "a run over a time range needs a consumer for its points"},
     // Transfer functions

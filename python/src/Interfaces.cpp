@@ -63,7 +63,8 @@ void bindDynamic(py::module_& m)
         .def(
             "getStepSize", [](const View& v) { return v.side().getStepSize(); }, "Returns integraion step size")
         .def(
-            "setStepSize", [](const View& v, double dT) { v.side().setStepSize(dT); }, "Sets integration step size");
+            "setStepSize", [](const View& v, double dT) { return v.side().setStepSize(dT); },
+            "Sets integration step size");
 }
 
 void bindModelType(py::module_& m)

@@ -72,12 +72,18 @@ def test_explicit_steps_and_reset_sets_the_time():
 
 @pytest.mark.parametrize("problem, model_type", [(DynamicProblem.DAE, "DAE"), (DynamicProblem.ODE, "ODE")])
 def test_the_step_size(problem, model_type):
+    # A header step that cannot be taken is ignored: the default 0.001 serves.
     model = load(problem, decay(model_type, header="dTime = 0"))
     solver = model.getSolverInterface()
-    solver.setStepSize(0.0)
-    assert not solver.reset(0.0)
-    solver.setStepSize(0.05)
+    assert solver.getStepSize() == 0.001
+    for refused in (0.0, -0.1, math.nan, math.inf):
+        assert solver.setStepSize(refused) is False
+        assert solver.getStepSize() == 0.001
+    assert solver.setStepSize(0.05) is True
     assert solver.getStepSize() == 0.05
+    assert not solver.reset(math.nan)
+    assert solver.step(1) == Solution.SolutionError
+    assert value(model, "t") == 0.0
     assert solver.reset(0.0)
     assert solver.step(20) == Solution.OK
     assert value(model, "t") == pytest.approx(1.0, abs=1e-12)
@@ -104,6 +110,40 @@ end
     solver = model.getSolverInterface()
     assert solver.reset(0.0)
     assert solver.step(2) == Solution.SolutionError
+
+
+def test_a_failed_step_changes_nothing():
+    # Robertson's kinetics with the trapezoid: the step from 0.5 to 1 fails at
+    # dT = 0.5 and leaves the point of t = 0.5, from which smaller steps go on.
+    model = load(DynamicProblem.DAE, """Header:
+dTime = 0.5
+end
+Model [type = DAE]
+Vars
+  y1 = 1
+  y2 = 0
+  y3 = 0
+ODEs
+  y1' = -0.04*y1 + 1e4*y2*y3
+  y2' = 0.04*y1 - 1e4*y2*y3 - 3e7*y2^2
+NLEs
+  y1 + y2 + y3 = 1
+end
+""")
+    solver = model.getSolverInterface()
+    assert solver.reset(0.0)
+    assert solver.step(1) == Solution.OK
+    reached = list(model.getVariableValues())
+    for _ in range(3):
+        assert solver.step(1) == Solution.SolutionError
+        assert list(model.getVariableValues()) == reached
+        assert value(model, "t") == 0.5
+    assert solver.setStepSize(0.05)
+    assert solver.step(10) == Solution.OK
+    assert value(model, "t") == pytest.approx(1.0, abs=1e-12)
+    # Radau at rtol 1e-10 gives y1(1) = 0.966459737.
+    assert value(model, "y1") == pytest.approx(0.966459737, abs=1e-4)
+    assert sum(model.getVariableValues()) == pytest.approx(1.0, abs=1e-12)
 
 
 def test_a_released_model_finishes_its_view():

@@ -19,7 +19,8 @@ public:
     // A negative count is refused with SolutionError.
     virtual Solution step(int nSteps) = 0;
     virtual double getStepSize() const = 0;
-    virtual void setStepSize(double dT) = 0;
+    // A step that is not positive and finite is refused: false, the step kept.
+    virtual bool setStepSize(double dT) = 0;
 
 protected:
     ~IDynamic() = default;

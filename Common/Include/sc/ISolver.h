@@ -115,7 +115,8 @@ public:
     virtual const char* getSolutionStatusStr() const = 0;
     virtual bool solve(double t0, double dT, double t1, ISolutionBuffer* pConsumer, int n) = 0;
     virtual double getIntegrationStepSize() const = 0;
-    virtual void setIntegrationStepSize(double dT) = 0;
+    // False, with the step kept, for a step the solver cannot take.
+    virtual bool setIntegrationStepSize(double dT) = 0;
     virtual void stop() = 0;
     virtual bool reset(double t0) = 0;
     virtual Solution step(unsigned n) = 0;

@@ -129,7 +129,7 @@ private:
     HeaderResult headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok);
     static const char* tokenErrorKey(const Tokenizer& tok, const char* key);
     static std::uint32_t tokenErrorColumn(const Tokenizer& tok);
-    static bool decimalComma(const Tokenizer& tok);
+    static bool decimalComma(const Tokenizer& tok, std::uint32_t offset = 0);
     // Every pass begins each line here; lineNo counts from the text's first.
     static void startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo);
     void reportDuplicate(const char* key, const char* name, std::uint32_t line, std::uint32_t column);

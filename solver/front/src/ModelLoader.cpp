@@ -70,11 +70,14 @@ std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
     return (tok.refusedNonUtf8() ? tok._column : tok._firstColumn) + 1;
 }
 
-// The comma just read stands between two digits, as in 1,5 for 1.5.
-bool ModelLoader::decimalComma(const Tokenizer& tok)
+// The comma just read (or, with the offset 1, the one that follows the token
+// just read) stands between two digits, as in 1,5 for 1.5.
+bool ModelLoader::decimalComma(const Tokenizer& tok, std::uint32_t offset)
 {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    return tok._position >= 2 && isDigit(tok._line[tok._position - 2]) && isDigit(tok._line[tok._position]);
+    const std::uint32_t comma = tok._position + offset - 1;
+    return comma >= 1 && comma < tok._lineLength && tok._line[comma] == ',' && isDigit(tok._line[comma - 1]) &&
+           isDigit(tok._line[comma + 1]);
 }
 
 // Editors on some systems begin UTF-8 text with a byte-order mark: it is no
@@ -148,6 +151,13 @@ int findHeaderParam(const char* name)
 Token headerParamType(int param) { return param == ThreadsSetting ? Token::Integer : HeaderParamTypes[param]; }
 
 bool endsLine(Token t) { return t == Token::EndOfLine || t == Token::Comment; }
+
+bool timeStepAllowed(const td::Variant& v)
+{
+    double dT = 0;
+    v.getValue(dT);
+    return dT > 0 && std::isfinite(dT);
+}
 
 // The parameter's type decides which values it takes: any number for a
 // number, true or false for a switch, a string for a text.
@@ -264,6 +274,14 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
             if (n < 1 || n > maxThreadsSetting)
                 return "@ML.HeaderThreadsRange";
             _model._threads = static_cast<std::uint16_t>(n);
+            cycle.step = HeaderCycle::Name;
+            return nullptr;
+        }
+        // dTime = 0,01 is a decimal comma, reported at the comma, not a step of 0.
+        if (cycle.param == static_cast<int>(HeaderParam::dTime) && !timeStepAllowed(value) && !decimalComma(tok, 1))
+        {
+            // No model can step by it: the step stays as it was, said where.
+            reportHeader("@ML.HeaderDTimeNotPositive", line, tok._firstColumn + 1, ILog::Type::Warning);
             cycle.step = HeaderCycle::Name;
             return nullptr;
         }

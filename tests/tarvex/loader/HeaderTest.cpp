@@ -26,7 +26,7 @@ TEST(Header, ValuesByParameterType)
         {"maxIter = 1e3", 1000, 0.001, 2}, // an exponent is read, not cut at the "e"
         {"maxIter = 99999999999", INT_MAX, 0.001, 2},
         {"dTime = 1", 200, 1.0, 2},
-        {"dTime = -1e-2\nreport = Solved", 200, -0.01, 0},
+        {"dTime = 1e-2\nreport = Solved", 200, 0.01, 0},
         {"report = All", 200, 0.001, 1},
         {"report = x", 200, 0.001, 2},
         {"// only a comment\n\n", 200, 0.001, 2},
@@ -155,6 +155,40 @@ TEST(Header, ThreadCount)
             EXPECT_TRUE(ld.model->getHeaderVariantValue(HeaderParam(p), v));
         EXPECT_FALSE(ld.model->getHeaderVariantValue(HeaderParam::NA, v));
         EXPECT_FALSE(ld.model->isHeaderParamStated(HeaderParam::NA));
+    }
+}
+
+// No model can step by a dTime that is not positive and finite: a warning
+// at the value, and the step stays the default or the value stated before.
+TEST(Header, ATimeStepThatCannotBeTakenIsIgnored)
+{
+    struct Case
+    {
+        const char* lines;
+        unsigned column;
+        double dTime;
+    };
+    const Case cases[] = {
+        {"dTime = 0", 9, 0.001},
+        {"dTime = -1e-2", 9, 0.001},
+        {"dTime = 1e999", 9, 0.001},
+        {"dTime = 0.5 dTime = -1", 21, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        test::Load ld;
+        ld.fromString(std::string("Header:\n") + c.lines + "\nend\n" + model);
+        ASSERT_TRUE(ld.ok) << c.lines << "\n" << ld.log;
+        ASSERT_EQ(ld.log.entries.size(), 1u) << c.lines << "\n" << ld.log;
+        const auto& e = ld.log.entries[0];
+        EXPECT_EQ(e.text, "@ML.HeaderDTimeNotPositive");
+        EXPECT_EQ(e.type, Type::Warning);
+        EXPECT_EQ(e.line, 2u);
+        EXPECT_EQ(e.column, c.column) << c.lines;
+        double dTime = 0;
+        EXPECT_EQ(ld.model->getHeaderParamValue(HeaderParam::dTime, dTime), 1);
+        EXPECT_EQ(dTime, c.dTime) << c.lines;
+        EXPECT_EQ(ld.model->isHeaderParamStated(HeaderParam::dTime), c.dTime != 0.001) << c.lines;
     }
 }
 

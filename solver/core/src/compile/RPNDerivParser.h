@@ -268,6 +268,11 @@ protected:
     bool compileExpression(const ModelIterator& it, unsigned first, unsigned end, Evaluator* e);
     char getAssignmentType(const ModelIterator& it, unsigned first, unsigned& pos) const;
     int parseAssignmentVariable(const ModelIterator& it, unsigned first, unsigned char& fromParent);
+    // The tokens between the target at first and the operator at op: none,
+    // or in a complex model . real or . imag, which give the part (1 or 2)
+    // the assignment changes; false, logged at the first token that does not
+    // fit.
+    bool readAssignmentPart(const ModelIterator& it, unsigned first, unsigned op, unsigned char& part);
     // e writes symbol target (the parent's when fromParent; part chooses a
     // part of a complex value) with operator op.
     void setAssignmentTarget(Evaluator* e, int target, unsigned char fromParent, unsigned char part, char op) const;

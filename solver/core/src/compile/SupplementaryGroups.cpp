@@ -21,6 +21,8 @@ bool isReserved(const sc::_TokV& tok, sc::ReservedID id)
 }
 
 bool isOperatorCode(C code) { return code >= C::Plus && code <= C::NotEqual; }
+
+bool isAssignmentCode(C code) { return (code >= C::MultAssign && code <= C::PowerAssign) || code == C::Assign; }
 } // namespace
 
 bool RPNDerivParser::readSignal(const ModelIterator& it, sc::ISignal::Type& signal) const
@@ -212,28 +214,15 @@ sc::ExpressionType RPNDerivParser::parseAssignmentEq(ModelIterator& it, unsigned
         return ET::None;
     }
     unsigned char part = 0;
-#if SL_COMPLEX
-    // name.real or name.imag: the assignment changes only that part.
-    if (pos >= firstToken + 4)
-    {
-        if (it.getToken(firstToken + 1).code != C::Dot)
+    if (!readAssignmentPart(it, firstToken, pos - 1, part))
+        return ET::None;
+    // p = q = 5 would assign q - 5 to p.
+    for (unsigned k = pos; k < line.nTokens; ++k)
+        if (isAssignmentCode(it.getToken(k).code))
         {
-            logAt("@SC.MissingDotInAssignment", it, firstToken + 1);
+            logAt("@SC.TwoAssignmentOperators", it, k);
             return ET::None;
         }
-        const sc::_TokV& which = it.getToken(firstToken + 2);
-        const int fn = int(Token::firstFunction) + int(which.id);
-        part = which.code != C::Function           ? 0
-               : fn == int(Token::Type::REAL_PART) ? 1
-               : fn == int(Token::Type::IMAG_PART) ? 2
-                                                   : 0;
-        if (part == 0)
-        {
-            logAt("@SC.NoImagRealPartInAssignment", it, firstToken + 2);
-            return ET::None;
-        }
-    }
-#endif
     _lastUsed.clean();
     _collecting = true;
     if (!compileExpression(it, pos, line.nTokens, e))
@@ -243,6 +232,38 @@ sc::ExpressionType RPNDerivParser::parseAssignmentEq(ModelIterator& it, unsigned
     }
     setAssignmentTarget(e, target, fromParent, part, op);
     return ET::Plain;
+}
+
+bool RPNDerivParser::readAssignmentPart(const ModelIterator& it, unsigned first, unsigned op, unsigned char& part)
+{
+    part = 0;
+    if (op == first + 1)
+        return true;
+#if SL_COMPLEX
+    // name.real or name.imag: the assignment changes only that part.
+    if (it.getToken(first + 1).code != C::Dot)
+    {
+        logAt("@SC.MissingDotInAssignment", it, first + 1);
+        return false;
+    }
+    const sc::_TokV& which = it.getToken(first + 2);
+    const int fn = int(Token::firstFunction) + int(which.id);
+    part = which.code != C::Function           ? 0
+           : fn == int(Token::Type::REAL_PART) ? 1
+           : fn == int(Token::Type::IMAG_PART) ? 2
+                                               : 0;
+    if (part == 0)
+    {
+        logAt("@SC.NoImagRealPartInAssignment", it, first + 2);
+        return false;
+    }
+    if (op == first + 3)
+        return true;
+    logAt("@SC.WrongAssignmentTarget", it, first + 3);
+#else
+    logAt("@SC.WrongAssignmentTarget", it, first + 1);
+#endif
+    return false;
 }
 
 void RPNDerivParser::setAssignmentTarget(Evaluator* e, int target, unsigned char fromParent, unsigned char part,

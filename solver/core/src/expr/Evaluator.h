@@ -89,13 +89,14 @@ public:
     bool evaluateAssignment(CU& cu) const;
     // Depends on no symbol, branch, limit, generator or statistic.
     bool isConstant() const;
-    // May change while the parameters stay: reads a variable, a shared value
-    // (which may read one), the parent model, a branch, a limit, a generator
-    // or a statistic.
-    bool readsVariables() const;
-    // Appends the indices of the parameters a program (or a parameter
-    // shortcut) reads; for one that reads no variable, these are its inputs.
-    void collectParameters(std::vector<std::uint32_t>& indices) const;
+    // The operands a program or shortcut reads from memory, in the order it
+    // reads them: read(source, index) with source Variable, Parameter or
+    // Shared; a value of the parent model, and a function that pushes a value
+    // of its own (a limit, a statistic) or draws a new one, come as
+    // Source::Count. False, with nothing read, for a branch, a block or a
+    // statistics feed, whose reads depend on conditions.
+    template <class F>
+    bool forEachRead(F read) const;
 
     // Branch forms.
     void setIfThenElse(Evaluator* pCondition, Evaluator* pThen, unsigned nThen, Evaluator* pElse, unsigned nElse);
@@ -150,6 +151,8 @@ private:
     // Merges the arithmetic operation just written with the push before it, or
     // a product with the two pushes before it, into one instruction.
     void fuseWithPushes();
+    // An operation whose value is not a function of its operands alone.
+    static bool pushesVaryingValue(Instruction i);
 
     // Program lists, or the branch links of the other kinds.
     union
@@ -185,6 +188,52 @@ private:
     std::int16_t _maxDepth = 0;
     bool _refused = false;
 };
+
+template <class F>
+bool Evaluator::forEachRead(F read) const
+{
+    using instr::Source;
+    switch (_type)
+    {
+    case Type::Constant: return true;
+    case Type::Variable: read(Source::Variable, _symbolIndex); return true;
+    case Type::Parameter: read(Source::Parameter, _symbolIndex); return true;
+    case Type::SharedValue: read(Source::Shared, _symbolIndex); return true;
+    case Type::ParentValue: read(Source::Count, _symbolIndex); return true;
+    case Type::Program: break;
+    default: return false;
+    }
+    // Variables come from their own list; parameters, parent values and
+    // shared slots share the other, in the order the program reads them.
+    const std::uint32_t* pVar = _pIndVars;
+    const std::uint32_t* pPar = _pIndParams;
+    auto operand = [&](Instruction push) {
+        const Source s = instr::sourceOf(push);
+        if (s == Source::Variable)
+            read(s, *pVar++);
+        else if (s != Source::Constant)
+            read(s, *pPar++);
+    };
+    for (std::uint32_t k = 0; k < _nInstructions; ++k)
+    {
+        const Instruction i = _pInstructionLst[k];
+        if (i == instr::PushParentValue)
+            read(Source::Count, *pPar++);
+        else if (instr::sourceOf(i) != Source::Count)
+            operand(i);
+        else if (instr::isFused(i))
+            operand(instr::pushOf(i));
+        else if (instr::isProduct(i) || instr::isProductArith(i))
+        {
+            const Instruction p = instr::isProduct(i) ? i : instr::productOf(i);
+            operand(instr::leftPushOf(p));
+            operand(instr::rightPushOf(p));
+        }
+        else if (pushesVaryingValue(i))
+            read(Source::Count, 0);
+    }
+    return true;
+}
 
 // target op= value for the assignment operators '=', '+', '-', '*', '/', '^'.
 void processAssingment(Value& target, const Value& value, char op);

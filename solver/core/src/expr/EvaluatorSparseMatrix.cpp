@@ -1,6 +1,7 @@
 #include <expr/CU.h>
 #include <expr/Evaluator.h>
 #include <expr/EvaluatorSparseMatrix.h>
+#include <expr/SharedInputs.h>
 #include <expr/Workspace.h>
 #include <mu/Assert.h>
 #include <sparse/IMatrix.h>
@@ -206,16 +207,16 @@ bool EvaluatorSparseMatrix::isConstant() const
     return std::all_of(_entries.begin(), _entries.end(), [](const Entry& e) { return e.pEvaluator->isConstant(); });
 }
 
-bool EvaluatorSparseMatrix::readsVariables() const
+bool EvaluatorSparseMatrix::readsVariables(const SharedInputs& inputs) const
 {
-    return std::any_of(_entries.begin(), _entries.end(), [](const Entry& e) { return e.pEvaluator->readsVariables(); });
+    return std::any_of(_entries.begin(), _entries.end(), [&](const Entry& e) { return inputs.varies(e.pEvaluator); });
 }
 
-std::vector<std::uint32_t> EvaluatorSparseMatrix::getParameters() const
+std::vector<std::uint32_t> EvaluatorSparseMatrix::getParameters(const SharedInputs& inputs) const
 {
     std::vector<std::uint32_t> indices;
     for (const Entry& e : _entries)
-        e.pEvaluator->collectParameters(indices);
+        inputs.appendParameters(e.pEvaluator, indices);
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     return indices;

@@ -22,6 +22,7 @@ class IMatrix;
 namespace SL_NS
 {
 class Evaluator;
+class SharedInputs;
 class Workspace;
 
 class EvaluatorSparseMatrix
@@ -66,10 +67,11 @@ public:
 
     // No entry depends on a symbol or a branch.
     bool isConstant() const;
-    // Some entry may change while the parameters stay (see Evaluator).
-    bool readsVariables() const;
-    // The parameters the entries read, each once, ascending.
-    std::vector<std::uint32_t> getParameters() const;
+    // Some entry may change while the parameters stay.
+    bool readsVariables(const SharedInputs& inputs) const;
+    // The parameters the entries read, themselves or through shared slots,
+    // each once, ascending.
+    std::vector<std::uint32_t> getParameters(const SharedInputs& inputs) const;
     // Evaluates every entry into values (one per entry, sized on first use);
     // true when a value differs from the one held before (NaN always does).
     bool refreshValues(std::vector<Value>& values) const;

@@ -303,62 +303,6 @@ const TValue* at(const std::vector<TValue>& v, std::size_t offset)
     return v.empty() ? nullptr : v.data() + offset;
 }
 
-// The side-list sources an instruction reads, in order; the parent model's
-// values come from the parameter list.
-int sourcesOf(Instruction i, Source (&out)[2])
-{
-    using namespace instr;
-    if (i == PushParentValue)
-        out[0] = Source::Parameter;
-    else if (sourceOf(i) != Source::Count)
-        out[0] = sourceOf(i);
-    else if (isFused(i))
-        out[0] = Source((i - FusedFirst) / nArith);
-    else
-    {
-        const Instruction p = isProductArith(i) ? productOf(i) : i;
-        if (!isProduct(p))
-            return 0;
-        out[0] = Source((p - ProductFirst) / nSources);
-        out[1] = Source((p - ProductFirst) % nSources);
-        return 2;
-    }
-    return 1;
-}
-
-// Calls read(slot) for every shared value e reads; false for an evaluator
-// whose reads are not known from its program (a branch).
-template <class F>
-bool forEachSharedRead(const Evaluator* e, F read)
-{
-    using Type = Evaluator::Type;
-    if (!e)
-        return true;
-    switch (e->getType())
-    {
-    case Type::SharedValue: read(e->getSymbolIndex()); return true;
-    case Type::Constant:
-    case Type::Variable:
-    case Type::Parameter:
-    case Type::ParentValue: return true;
-    case Type::Program: break;
-    default: return false;
-    }
-    const std::uint32_t* p = e->getParameterIndices();
-    for (std::uint32_t i = 0; i < e->getNoOfInstructions(); ++i)
-    {
-        Source sources[2];
-        const int n = sourcesOf(e->getInstructions()[i], sources);
-        for (int s = 0; s < n; ++s)
-        {
-            if (sources[s] == Source::Shared)
-                read(*p);
-            if (sources[s] == Source::Shared || sources[s] == Source::Parameter)
-                ++p;
-        }
-    }
-    return true;
-}
 } // namespace
 
 void ProgramBatches::build(std::span<Evaluator* const> programs, std::span<const std::uint32_t> dests,
@@ -593,8 +537,8 @@ void BatchedPrograms::build(std::span<Evaluator* const> programs, std::span<cons
         for (std::size_t k = 0; k < programs.size(); ++k)
         {
             std::uint32_t level = 0;
-            const bool known = forEachSharedRead(programs[k], [&](std::uint32_t slot) {
-                if (slot < nSlots)
+            const bool known = !programs[k] || programs[k]->forEachRead([&](Source s, std::uint32_t slot) {
+                if (s == Source::Shared && slot < nSlots)
                     level = std::max(level, slotLevel[slot]);
             });
             // A branch may read any value before it.

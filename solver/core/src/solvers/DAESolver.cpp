@@ -1,6 +1,7 @@
 #include <expr/CU.h>
 #include <solvers/DAESolver.h>
 #include <compile/RPNDerivParser.h>
+#include <expr/SharedInputs.h>
 #include <expr/SolverData.h>
 #include <math/Magnitude.h>
 #include <mu/Assert.h>
@@ -8,6 +9,7 @@
 #include <sparse/ISolver.h>
 #include <xml/XmlModelReader.h>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace SL_NS
@@ -32,6 +34,7 @@ void DAESolver::clearModel()
 {
     _daeVarMap.clean();
     _jacobianValues.clear();
+    _stepStart.clear();
     _jacobianParameters.clear();
     _jacobianParameterValues.clear();
     _nFactorisations = 0;
@@ -77,10 +80,16 @@ bool DAESolver::finishInit()
     // The read sized the values, so the arrays can be made.
     allocSpace();
     _stepConstants.setSolver(this);
-    _jacobianReadsVariables = _jacobian.readsVariables();
-    _jacobianParameters = _jacobianReadsVariables ? std::vector<std::uint32_t> {} : _jacobian.getParameters();
+    // The multi-stage methods' entries share products of parameters (dT a)
+    // in slots: read through them, the Jacobian still reads no variable.
+    SharedInputs inputs;
+    inputs.add(_stepConstants, _stepConstantSlots);
+    inputs.add(_shared, _sharedSlots);
+    _jacobianReadsVariables = _jacobian.readsVariables(inputs);
+    _jacobianParameters = _jacobianReadsVariables ? std::vector<std::uint32_t> {} : _jacobian.getParameters(inputs);
     _jacobianParameterValues.clear();
     setUpSparseSolver();
+    _stepStart.assign(std::size_t(_nVars), Value {});
     takeModelStep();
     return true;
 }
@@ -121,6 +130,14 @@ bool DAESolver::solveInitialProblem()
     }
     _attribs.subModelsPending = 0;
     return true;
+}
+
+void DAESolver::reportInitialPoint()
+{
+    const Value t = time();
+    time() -= _dT;
+    reportPoint();
+    time() = t;
 }
 
 void DAESolver::evaluateStepConstants()
@@ -242,16 +259,23 @@ sc::Solution DAESolver::iterate(double norm0)
 sc::Solution DAESolver::solve(bool advance)
 {
     clearRunFailure();
-    if (!hasModel())
+    if (!readyToRun())
         return _status = S::SolutionError;
     _status = S::OK;
     _reportRate = sc::ReportRate::None;
     if (_attribs.valuesChanged && _reInitOn)
         copyInitialBackupedValues();
     _attribs.valuesChanged = 0;
-    if (_attribs.subModelsPending && !solveInitialProblem())
-        return S::SubmodelFailed;
+    if (_attribs.subModelsPending)
+    {
+        if (!solveInitialProblem())
+            return S::SubmodelFailed;
+        // An advancing step reports the point it starts from itself.
+        if (!advance)
+            reportInitialPoint();
+    }
     _pParams[_indexOfDeltaTParam] = _dT;
+    std::copy(_x, _x + _nVars, _stepStart.begin());
     copyInitialValues();
     evaluatePreProcEquations();
     if (advance)
@@ -269,7 +293,13 @@ sc::Solution DAESolver::solve(bool advance)
     _attribs.valuesChanged = 0;
     const sc::Solution status = iterate(norm0);
     if (status != S::OK)
+    {
+        // The iterate is no point of the model: the next step starts from
+        // the last one reached, with a Jacobian taken there.
+        std::copy(_stepStart.begin(), _stepStart.end(), _x);
+        _refill = _jacobianReadsVariables;
         return status;
+    }
     setEmbeddedParam(sc::EmbeddedParam::BaseIter, _passIterations);
     setEmbeddedParam(sc::EmbeddedParam::TotIter, _totalIterations);
     writeStatus();
@@ -277,11 +307,8 @@ sc::Solution DAESolver::solve(bool advance)
     return S::OK;
 }
 
-bool DAESolver::reset(double t0)
+bool DAESolver::restart(double t0)
 {
-    clearRunFailure();
-    if (!readyToRun())
-        return false;
     _obtainedPrecision = notSolved;
     _attribs.valuesChanged = 1;
     _attribs.subModelsPending = 1;
@@ -294,6 +321,7 @@ bool DAESolver::reset(double t0)
     _pParams[_indexOfDeltaTParam] = _dT;
     if (!solveInitialProblem())
         return false;
+    reportPoint();
     copyInitialValues();
     return true;
 }

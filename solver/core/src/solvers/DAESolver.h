@@ -22,7 +22,6 @@ public:
     // One step at the time the time parameter holds.
     sc::Solution solve() override { return solve(false); }
     using TimeSolver::solve;
-    bool reset(double t0) override;
     int getNumberOfStateSpaceVariables() const override;
 
     // The method of a model that names none; the method shapes the
@@ -44,6 +43,8 @@ protected:
     // A model read: the arrays, the step from its dT, the Jacobian's
     // dependencies.
     bool finishInit() override;
+    // The initial problem (the sub-models) at t0, reported as the first point.
+    bool restart(double t0) override;
     // The XML reader compiles no time-step systems.
     bool compileModel(const ChildCompile&) override { return false; }
     // The counters and embedded values of a run's start, and the backup.
@@ -60,6 +61,9 @@ private:
     // Every history parameter takes its variable's value, every stage variable too.
     void copyInitialValues();
     bool solveInitialProblem();
+    // The initial problem belongs to the start of the step that solved it:
+    // reported at the time before it.
+    void reportInitialPoint();
     // The values that stay the same through the step, once the history
     // values and the time are set.
     void evaluateStepConstants();
@@ -78,6 +82,8 @@ private:
     std::vector<std::uint32_t> _jacobianParameters;
     std::vector<Value> _jacobianParameterValues;
     std::vector<Value> _jacobianValues;
+    // The variables a step started from, which a step that fails leaves.
+    std::vector<Value> _stepStart;
     unsigned _nFactorisations = 0;
     int _nStages = 0; // stage variables per state of the compiled method
     math::IntMethod _intMethod = math::IntMethod::Trapezoid;

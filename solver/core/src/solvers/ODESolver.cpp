@@ -4,17 +4,22 @@
 #include <mu/Assert.h>
 #include <xml/XmlModelReader.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace SL_NS
 {
 namespace
 {
 using S = sc::Solution;
+
 } // namespace
 
+// No step until a model, a call or a range run gives one: a step made up
+// here would run the model at a pace nobody chose.
 ODESolver::ODESolver(sc::ILog* pLog)
-    : TimeSolver(1e-4, "@SC.WrongDTForODE", pLog)
+    : TimeSolver(0.0, "@SC.WrongDTForODE", pLog)
 {
     _attribs.type = sc::SolverType::ODE;
 }
@@ -69,7 +74,7 @@ bool ODESolver::finishInit()
 sc::Solution ODESolver::solve()
 {
     clearRunFailure();
-    if (!hasModel())
+    if (!readyToRun())
         return _status = S::SolutionError;
     _status = S::OK;
     if (_attribs.valuesChanged && _reInitOn)
@@ -80,16 +85,33 @@ sc::Solution ODESolver::solve()
     evaluatePreProcEquations();
     evaluatePreProcEquations();
     _fx.evaluate(_f0.data(), 1.0);
+    reportPoint();
     const double h = _dT;
     const int* map = &_odeVarMap[0];
     for (int i = 0; i < _nVars; ++i)
         _xp[std::size_t(map[i])] = _x[map[i]] + h * _f0[std::size_t(i)];
+    const Value t = time();
     time() += h;
     _fx.setVariableValues(_xp.data());
     _fx.evaluate(_f1.data(), 1.0);
     _fx.setVariableValues(nullptr);
+    // The new state into the predictor's place first: a step that leaves a
+    // state infinite or not a number changes nothing.
+    bool finite = true;
     for (int i = 0; i < _nVars; ++i)
-        _x[map[i]] += (_f0[std::size_t(i)] + _f1[std::size_t(i)]) * (h * 0.5);
+    {
+        Value& next = _xp[std::size_t(map[i])];
+        next = _x[map[i]] + (_f0[std::size_t(i)] + _f1[std::size_t(i)]) * (h * 0.5);
+        finite = finite && isFinite(next);
+    }
+    if (!finite)
+    {
+        time() = t;
+        _status = S::SolutionError;
+        reportRunFailure("@SC.ODEStateNotFinite");
+        return _status;
+    }
+    std::copy(_xp.begin(), _xp.end(), _x);
     evaluatePostProcEquations();
     ++_nSteps;
     return S::OK;
@@ -107,11 +129,8 @@ void ODESolver::startRun(double t0)
         backupInitialValues();
 }
 
-bool ODESolver::reset(double t0)
+bool ODESolver::restart(double t0)
 {
-    clearRunFailure();
-    if (!readyToRun())
-        return false;
     _run = true;
     startRun(t0);
     setEmbeddedParam(sc::EmbeddedParam::EndT, DBL_MAX);

@@ -18,7 +18,6 @@ public:
     // One step from the time the time parameter holds.
     sc::Solution solve() override;
     using TimeSolver::solve;
-    bool reset(double t0) override;
     void setPrecision(double) override {}
     double getSolvedPrecision() override { return 0.0; }
     int getIterationsNo() override { return int(_nSteps); }
@@ -36,6 +35,7 @@ protected:
     void clearModel() override;
     // A model read: the arrays of a step, the step from its dT.
     bool finishInit() override;
+    bool restart(double t0) override;
     // The start point goes to the consumer before the first step.
     void startRange(double t0, unsigned repetition) override;
     // A range whose end lies on the grid ends one step beyond it.

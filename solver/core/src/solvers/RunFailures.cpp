@@ -33,9 +33,12 @@ constexpr RunFailure s_runFailures[] = {
     {"@SC.Oscillation", "The iterations oscillate"},
     {"@SC.NoImprovement", "The iterations diverge"},
     {"@SC.CannotSolveSubModel", "The sub-model cannot be solved"},
-    {"@SC.ZeroOrNegDeltaT", "The time step dT is not positive"},
-    {"@SC.WrongDTForDAE", "The time step dT is not positive"},
-    {"@SC.WrongDTForODE", "The time step dT is not positive"},
+    {"@SC.ZeroOrNegDeltaT", "The time step dT is not positive and finite"},
+    {"@SC.WrongDTForDAE", "The time step dT is not positive and finite"},
+    {"@SC.WrongDTForODE", "The time step dT is not positive and finite"},
+    {"@SC.TimeNotFinite", "A time is not a finite number"},
+    {"@SC.StepAfterFailedReset", "The last reset failed: no step until a reset succeeds"},
+    {"@SC.ODEStateNotFinite", "A state became infinite or not a number in the step"},
     {"@SC.NoConsumer", "A run over a time range needs a consumer for its points"},
 };
 } // namespace

@@ -74,7 +74,7 @@ public:
     sc::Solution getSolutionStatus() const override { return _status; }
     const char* getSolutionStatusStr() const override { return sc::getSolutionStatusText(_status); }
     double getIntegrationStepSize() const override { return 0.0; }
-    void setIntegrationStepSize(double) override {}
+    bool setIntegrationStepSize(double) override { return false; }
     void setOptions(const sc::so&) override {}
     const char* getDerivationStr(int, int&, int&) override { return nullptr; }
     int getNumberOfDerivations() override { return 0; }

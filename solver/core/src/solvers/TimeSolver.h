@@ -16,10 +16,15 @@ public:
     // A run in steps of dT from t0 towards t1 (t0 >= t1: until stopped),
     // every n-th point to the consumer; repeated while the model asks.
     bool solve(double t0, double dT, double t1, sc::ISolutionBuffer* pConsumer, int n) override;
-    // n steps from the time the time parameter holds.
+    // Starts at t0; a reset that fails leaves the solver refusing steps
+    // until one succeeds.
+    bool reset(double t0) override;
+    // n steps from the time the time parameter holds. A step that fails
+    // leaves the time and the states at the last point reached.
     sc::Solution step(unsigned n) override;
     double getIntegrationStepSize() const override { return _dT; }
-    void setIntegrationStepSize(double dT) override;
+    // A step that is not positive and finite is refused and logged.
+    bool setIntegrationStepSize(double dT) override;
     void stop() override { _run = false; }
     sc::ITime* getITime() override { return this; }
     void setTimes(double t, double dT) override;
@@ -46,7 +51,13 @@ protected:
     // A model, and a positive step to run it with; logged when not.
     bool readyToRun() const;
     Value& time() { return this->_pParams[this->_indexOfTParam]; }
+    // With the out filter on and a consumer, outside a range run (which
+    // reports its own points): the present point to the consumer.
+    void reportPoint();
 
+    // The reset of the integrator at t0, once the model and the step are
+    // known to be there and t0 finite.
+    virtual bool restart(double t0) = 0;
     // Before each repetition of a range run, once the consumer, the step and
     // _run are set: the time and the counters at t0.
     virtual void startRange(double t0, unsigned repetition) = 0;
@@ -63,7 +74,11 @@ protected:
 private:
     // The points of one repetition; false when a step failed.
     bool runRange(double t0, double t1, int n);
+    // Times that are not finite are refused and logged.
+    bool finiteTimes(double t0, double t1 = 0) const;
 
     const char* _wrongStepKey;
+    bool _resetFailed = false;
+    bool _inRange = false; // a range run is under way
 };
 } // namespace SL_NS

@@ -115,6 +115,43 @@ TEST(Assignments, Errors)
     }
 }
 
+TEST(Assignments, AMalformedTargetOrASecondOperatorFailsAtTheFault)
+{
+    // Each line once did something else: assigned p, or p = q - 5, or the
+    // whole of a complex p. The key stands at the first token that does not fit.
+    struct Case
+    {
+        const char* line;
+        const char* key;
+        unsigned column;
+    };
+    const char* const extra = isComplexBuild ? "@SC.MissingDotInAssignment" : "@SC.WrongAssignmentTarget";
+    const Case cases[] = {
+        {"p q = 5", extra, 3},
+        {"p 3 = 5", extra, 3},
+        {"p = q = 5", "@SC.TwoAssignmentOperators", 7},
+        {"p += q *= 2", "@SC.TwoAssignmentOperators", 8},
+#if SL_COMPLEX
+        {"p real = 1", "@SC.MissingDotInAssignment", 3},
+        {"p.real.imag = 1", "@SC.WrongAssignmentTarget", 7},
+#endif
+    };
+    for (const Case& k : cases)
+    {
+        Compiled c(model("x = 1", "p = 1\nq = 0", "x - 2 = 0", std::string("PostProc\n") + k.line));
+        EXPECT_FALSE(c.ok) << k.line;
+        const auto at = std::ranges::find_if(c.log.entries, [&](const auto& e) { return e.text == k.key; });
+        ASSERT_NE(at, c.log.entries.end()) << k.line << c.load.log << c.log;
+        EXPECT_EQ(at->line, 12u) << k.line; // the line after PostProc
+        EXPECT_EQ(at->column, k.column) << k.line;
+    }
+    // A comparison in the value is no second assignment.
+    Compiled c(model("x = 1", "p = 1", "x - 2 = 0", "PostProc\np = x == 2"));
+    ASSERT_TRUE(c.ok) << c.log;
+    EXPECT_EQ(c.solver.solve(), S::OK);
+    EXPECT_EQ(re(c.value("p")), 1);
+}
+
 // Blocks of assignments are compiled within their parent's and run within
 // it: their nesting is bounded, the bound refused by the load already, at
 // the first block too deep. Up to the bound they compile and run.

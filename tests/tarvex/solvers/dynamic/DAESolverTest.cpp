@@ -418,6 +418,41 @@ TEST(DAESolver, ModelsLargerThanABatchOfTrees)
     }
 }
 
+TEST(DAESolver, AStepOfAnAffineSystemTakesOneIterationWithEveryMethod)
+{
+    // Residuals whose Jacobian reads no variable are affine: one Newton step
+    // lands on the step's solution. The stage methods' Jacobians read
+    // products of parameters (dT a) from shared slots, which must not count
+    // as variables. x' = -a x checks the value too: R(-a h)^10.
+    struct Case
+    {
+        Groups groups;
+        bool decay;
+    };
+    const Case cases[] = {
+        {{"x = 1", "a = 3\nn = 0", "x' = -a*x", "", "PostProc\nn += baseIter#"}, true},
+        // Two cells of an RC ladder driven by a sine, as in the ladder benchmark.
+        {{"x = 1\ny = 0", "a = 1000\nw = 314\nn = 0", "x' = a*(sin(w*t) - 2*x + y)\ny' = a*(x - y)", "",
+          "PostProc\nn += baseIter#"},
+         false},
+    };
+    for (const Method& m : methods)
+        for (const Case& k : cases)
+        {
+            DAE c(dynamicModel("DAE", std::string(", method = ") + m.name, k.groups));
+            ASSERT_TRUE(c.ok) << m.name << c.log;
+            c.solver.setIntegrationStepSize(0.01);
+            ASSERT_TRUE(c.solver.reset(0));
+            EXPECT_EQ(c.solver.step(10), S::OK);
+            EXPECT_EQ(re(c.value("n")), 10) << m.name << " " << k.groups.odes;
+            EXPECT_EQ(c.solver.getNoOfFactorisations(), 1u) << m.name << " " << k.groups.odes;
+            if (k.decay)
+            {
+                EXPECT_NEAR(re(c.value("x")), std::pow(m.R(-0.03), 10), 1e-13) << m.name;
+            }
+        }
+}
+
 TEST(DAESolver, ADynamicSubModelNeedsItsOwnTime)
 {
     // One equation for the main model's one variable, without conjugates.

@@ -56,10 +56,23 @@ TEST(ODESolver, BothSlopesAtTheirOwnTimes)
     EXPECT_EQ(re(c.value("t")), 3.0);
     EXPECT_EQ(c.solver.step(0), S::OK);
     EXPECT_EQ(re(c.value("t")), 3.0);
-    c.solver.setIntegrationStepSize(0);
-    EXPECT_FALSE(c.solver.reset(0));
-    EXPECT_TRUE(c.logged("@SC.ZeroOrNegDeltaT"));
 }
+
+// sqrt(x - 5) is not a number from x = 1 (the complex build has a root).
+#if !SL_COMPLEX
+TEST(ODESolver, AStateThatIsNotFiniteFailsTheStep)
+{
+    ODE c(dynamicModel("ODE", "", {"x = 1", "", "x' = sqrt(x - 5)"}));
+    ASSERT_TRUE(c.ok) << c.log;
+    c.solver.setIntegrationStepSize(0.1);
+    ASSERT_TRUE(c.solver.reset(0));
+    EXPECT_EQ(c.solver.step(1), S::SolutionError);
+    EXPECT_TRUE(c.logged("@SC.ODEStateNotFinite")) << c.log;
+    EXPECT_EQ(re(c.value("x")), 1.0);
+    EXPECT_EQ(re(c.value("t")), 0.0);
+    EXPECT_EQ(c.solver.solve(), S::SolutionError);
+}
+#endif
 
 TEST(ODESolver, RangeRunsStepWhileTheTimeIsWithinTheRange)
 {
