@@ -23,15 +23,6 @@ namespace
 using T = Token::Type;
 using Op = ExpressionTree::BasicOperation;
 
-double realPart(const Value& v)
-{
-#if SL_COMPLEX
-    return v.real();
-#else
-    return v;
-#endif
-}
-
 bool isValue(const ExpTreeNode* pNode, double v) { return pNode->isNumeric() && pNode->pToken->value == Value(v); }
 
 // The digest bit of a variable; the index is scattered over the 16 bits so
@@ -215,7 +206,7 @@ private:
     // The 1-based position of the variable in the limit's derivative list; 0 when absent.
     unsigned limitPosition(const Token& t) const
     {
-        const LimitArg arg = LimitArg::unpack(realPart(t.value));
+        const LimitArg arg = LimitArg::of(t);
         MU_ASSERT_MSG(arg.limitID > 0, "limitID > 0");
         const auto& derivs = (*tree._pFnLimits)[arg.limitID]._derivEvaluators;
         for (std::size_t i = 0; i < derivs.size(); ++i)
@@ -308,7 +299,7 @@ private:
             return number(0);
         // The limit's stored derivative for this variable.
         ExpTreeNode* pCopy = tree.cloneNode(pNode);
-        LimitArg arg = LimitArg::unpack(realPart(t.value));
+        LimitArg arg = LimitArg::of(t);
         arg.derivPos = std::uint32_t(pNode->leftCount);
         pCopy->pToken->value = Value(arg.pack());
         return pCopy;

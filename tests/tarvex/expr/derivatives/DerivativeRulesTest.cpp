@@ -277,6 +277,54 @@ TEST_F(Derivatives, LimitOnItsFreeAndClampedSides)
     EXPECT_PRED2(nearly, valueAt(pF, points[1]), Value(1 * 2 - 0.5));
 }
 
+// A limit inside a limit, as the builder registers them while an equation
+// compiles: the outer limit's derivative follows every variable its
+// expression reads, through the inner limit too. Points where both limits
+// are free, where the outer or only the inner one is clamped.
+TEST_F(Derivatives, LimitsInsideLimits)
+{
+    useAllVariables();
+    data.location = SolutionLocation::NLEqs;
+    const std::vector<Row> rows = {
+        // with pmax = 2.5, pmin = 1.7: 2xy free at (1.5, 1); the outer clamped at
+        // (0.5, 1); the inner at (2, 1.5), where 2*2.5 stays free
+        {"lim(lim(x*y, 0, pmax)*2, pmin, 6)",
+         "xy",
+         {{1.5, 1, 0, 1.7, 2.5}, {0.5, 1, 0, 1.7, 2.5}, {2, 1.5, 0, 1.7, 2.5}}},
+        // d/dy is x while y is free, 0 where y is clamped at 10
+        {"lim(x*lim(y, 0, 10), 0, 20)", "xy", {{1.5, 3, 0, 1, 4}, {1.5, 12, 0, 1, 4}}},
+        {"sin(lim(z*exp(lim(x - y, -1, 1)), pmin, pmax)) + x", "xyz", {{0.3, 0.5, 2, 0.1, 4}, {0.3, 2, 2, 0.1, 4}}},
+    };
+    for (const Row& row : rows)
+    {
+        ExpressionTree f;
+        ASSERT_TRUE(build(f, row.text)) << row.text << errors();
+        Evaluator* pF = solver._pools->evaluators.getEntry();
+        ASSERT_TRUE(f.createPostFix(pF));
+        for (const char* v = row.vars; *v; ++v)
+        {
+            const int var = int(std::string(varNames).find(*v));
+            Evaluator* pD;
+            ASSERT_TRUE(derive(f, var, pD)) << row.text << errors();
+            ASSERT_NE(pD, nullptr) << row.text << " depends on " << *v;
+            // A limit clamps the real part: along the real axis, as above.
+            for (const Point& p : row.points)
+            {
+                const Value got = valueAt(pD, p);
+                const Value reference = centralDifference(pF, p, var, 1.0);
+                EXPECT_TRUE(agree(got, reference))
+                    << row.text << " d/d" << *v << " at " << text(p) << ": " << got << ", difference " << reference;
+            }
+        }
+    }
+    // By hand: d/dx of the first at (1.5, 1) is 2y = 2.
+    ExpressionTree f;
+    ASSERT_TRUE(build(f, rows[0].text));
+    Evaluator* pD;
+    ASSERT_TRUE(derive(f, 0, pD));
+    EXPECT_PRED2(nearly, valueAt(pD, rows[0].points[0]), Value(2));
+}
+
 #if SL_COMPLEX
 // With conjugate variables (x and its partner y = conj(x) here), conj(u)
 // is differentiated as conj(du/d conj(x)): the Wirtinger derivative, which

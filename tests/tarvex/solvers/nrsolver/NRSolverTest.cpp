@@ -287,6 +287,22 @@ TEST(NRSolver, ConjugateVariablesAreUnknownsToo)
 }
 #endif
 
+// The variable an outer limit reaches only through an inner one: 2 x y = 6
+// with y = 1.5 gives x = 2 however the limits nest.
+TEST(NRSolver, LimitsInsideLimits)
+{
+    for (const char* equation : {"lim(lim(x*y, 0, 10)*2, 0, 20) = 6", "lim(x*lim(y, 0, 10), 0, 20)*2 = 6",
+                                 "lim(2*lim(lim(x, -5, 5)*y, 0, 10), 0, 20) = 6"})
+    {
+        Compiled c(std::string("Header:\nend\nModel [type = NL") +
+                   (isComplexBuild ? ", domain = cmplx]\nVars [conj = false]\n" : "]\nVars\n") +
+                   "x = 1\nParams\ny = 1.5\nNLEs\n" + equation + "\nend\n");
+        ASSERT_TRUE(c.ok) << equation << c.load.log << c.log;
+        EXPECT_EQ(c.solver.solve(), S::OK) << equation << c.log;
+        EXPECT_NEAR(std::real(c.value("x")), 2, 1e-9) << equation;
+    }
+}
+
 TEST(SolverFactories, EveryKind)
 {
     CollectingLog log;
