@@ -232,19 +232,6 @@ bool NRSolver::factoriseJacobian()
     return _factorised;
 }
 
-int NRSolver::evaluateLimits(bool withStates)
-{
-    CU cu(this);
-    int largest = 0;
-    for (unsigned i = 1; i <= _fnLimits.size(); ++i)
-    {
-        const int state = int(_fnLimits[i].evaluate(cu));
-        if (withStates && state > largest)
-            largest = state;
-    }
-    return largest;
-}
-
 void NRSolver::updateRecord()
 {
     if (!_pResults)

@@ -66,8 +66,6 @@ protected:
     // no limit group moved a variable; pass is the number of the last pass.
     // Any other status ends the solve with it.
     virtual sc::Solution runPasses(unsigned& pass);
-    // One round over the function limits; the largest change of side.
-    int evaluateLimits(bool withStates);
     // Ends the solve with a status: embedded values, record and consumer.
     sc::Solution finish(sc::Solution status, int consumerEnd, bool onlyWithReportRate, const char* key,
                         const char* subKey);

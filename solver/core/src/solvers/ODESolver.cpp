@@ -90,12 +90,14 @@ sc::Solution ODESolver::solve()
     // their own times: f0 at t, f1 at the predictor and t + h.
     evaluatePreProcEquations();
     evaluatePreProcEquations();
+    evaluateLimits(false);
     _fx.evaluate(_f0.data(), 1.0);
     const double h = _dT;
     const int* map = &_odeVarMap[0];
     for (int i = 0; i < _nVars; ++i)
         _xp[std::size_t(map[i])] = _x[map[i]] + h * _f0[std::size_t(i)];
     time() += h;
+    evaluateLimits(false, _xp.data());
     _fx.setVariableValues(_xp.data());
     _fx.evaluate(_f1.data(), 1.0);
     _fx.setVariableValues(nullptr);
