@@ -103,6 +103,21 @@ unsigned FnLimits::appendFnLimit(Evaluator* pEvaluator, const Token& lowerBound,
     return unsigned(_limits.size());
 }
 
+unsigned FnLimits::appendCopy(unsigned limitNo, Evaluator* pEvaluator)
+{
+    FnLimit copy;
+    const FnLimit& original = (*this)[limitNo];
+    copy._pFnEvaluator = pEvaluator;
+    copy.lower = original.lower;
+    copy.upper = original.upper;
+    copy.lowerParam = original.lowerParam;
+    copy.upperParam = original.upperParam;
+    copy.lowerFromParent = original.lowerFromParent;
+    copy.upperFromParent = original.upperFromParent;
+    _limits.push_back(std::move(copy));
+    return unsigned(_limits.size());
+}
+
 void FnLimits::reserveDerivs(unsigned limitNo, unsigned n)
 {
     std::vector<FnLimit::Derivative>& derivs = (*this)[limitNo]._derivEvaluators;
