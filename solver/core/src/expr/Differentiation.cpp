@@ -332,6 +332,19 @@ private:
     ExpTreeNode* chainFactor(T fn, ExpTreeNode* pFn) const
     {
         ExpTreeNode* u = pFn->pLeftNode;
+#if SL_COMPLEX
+        // On a branch cut the root of sqrt(1 - u^2) may come from the other
+        // side than the function's value. The same root written through the
+        // value (cos(asin u) = sqrt(1 - u^2), and so on) takes its side.
+        switch (fn)
+        {
+        case T::ASIN: return reciprocal(of(T::COS, pFn));
+        case T::ACOS: return merge(number(-1), of(T::SIN, pFn), Op::Divide);
+        case T::ASNH: return reciprocal(of(T::COSH, pFn));
+        case T::ACSH: return reciprocal(of(T::SINH, pFn));
+        default: break;
+        }
+#endif
         switch (fn)
         {
         case T::ABS: return of(T::SIGN, u);
@@ -351,8 +364,8 @@ private:
         case T::TGH: return merge(number(1), tree.createPower(of(T::TGH, u), 2, false), Op::Subtract);
         case T::ASNH: return reciprocalSqrt(merge(number(1), squareOf(u), Op::Add));
         case T::ACSH:
-            // sqrt(u - 1) sqrt(u + 1), not sqrt(u^2 - 1): the two differ in
-            // sign for complex u left of the imaginary axis.
+            // sqrt(u - 1) sqrt(u + 1), not sqrt(u^2 - 1), which loses its
+            // digits near u = 1.
             return reciprocal(merge(tree.createFunctionTree(T::SQRT, tree.minusOne(u), false),
                                     of(T::SQRT, merge(u, number(1), Op::Add, true, false)), Op::Multiply));
         case T::ATGH: return reciprocal(oneMinusSquare(u));

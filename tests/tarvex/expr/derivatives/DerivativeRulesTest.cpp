@@ -150,7 +150,11 @@ TEST_F(Derivatives, SmallTrees)
         {"e^x", 0, "e ^ x"},
         {"log(x)", 0, "0.434294 / x"},
         {"sign(x)", 0, "0"},
+#if SL_COMPLEX
+        {"acos(x)", 0, "-1 / sin(acos(x))"}, // on the side of the value's cut
+#else
         {"acos(x)", 0, "-1 / sqrt(1 - (x ^ 2))"},
+#endif
         {"2^(3*x)", 0, "2.07944 * (2 ^ (3 * x))"},
         {"pmin^(3*x)", 0, "(3 * ln(pmin)) * (pmin ^ (3 * x))"},
         {"x * rnd(g)", 0, "rnd()"},
@@ -326,6 +330,63 @@ TEST_F(Derivatives, LimitsInsideLimits)
 }
 
 #if SL_COMPLEX
+// On a branch cut the sign of the zero part picks the side the value comes
+// from, and the derivative must come from that side too: differences along
+// the cut that keep that zero's bits, on both sides of every cut.
+TEST_F(Derivatives, OnABranchCutTheDerivativeTakesTheValuesSide)
+{
+    struct Cut
+    {
+        const char* text;
+        Value along;            // the cut's direction: 1 on the real axis, i on the imaginary one
+        std::vector<double> at; // where the cut crosses that axis
+    };
+    const Value real(1, 0), imaginary(0, 1);
+    const Cut cuts[] = {
+        {"sqrt(x)", real, {-2}},
+        {"ln(x)", real, {-2}},
+        {"log(x)", real, {-0.5}},
+        {"x^1.5", real, {-2}},
+        {"x^y", real, {-2}},
+        {"asin(x)", real, {2.4, -1.5}},
+        {"acos(x)", real, {2.4, -1.5}},
+        {"atg(x)", imaginary, {2, -1.5}},
+        {"asnh(x)", imaginary, {2, -3}},
+        {"acsh(x)", real, {0.5, -2}},
+        {"atgh(x)", real, {2, -3}},
+        {"asin(x + 2)", real, {0.4}},
+    };
+    for (const Cut& cut : cuts)
+    {
+        ExpressionTree f;
+        ASSERT_TRUE(build(f, cut.text)) << cut.text << errors();
+        Evaluator* pF = solver._pools->evaluators.getEntry();
+        ASSERT_TRUE(f.createPostFix(pF));
+        Evaluator* pD;
+        ASSERT_TRUE(derive(f, 0, pD)) << cut.text << errors();
+        for (const double c : cut.at)
+            for (const double zero : {0.0, -0.0})
+            {
+                // x on the cut, y = 0.7 the exponent
+                Point p = {cut.along == real ? Value(c, zero) : Value(zero, c), 0.7, 0, 1, 4};
+                auto moved = [&](double h) {
+                    Point q = p;
+                    if (cut.along == real)
+                        q[0].real(c + h);
+                    else
+                        q[0].imag(c + h);
+                    return valueAt(pF, q);
+                };
+                const double h = 1e-4;
+                const Value difference =
+                    (8.0 * (moved(h / 2) - moved(-h / 2)) - (moved(h) - moved(-h))) / (6.0 * h * cut.along);
+                const Value got = valueAt(pD, p);
+                EXPECT_TRUE(agree(got, difference, 1e-6)) << cut.text << " at (" << p[0].real() << ", " << p[0].imag()
+                                                          << "): " << got << ", difference " << difference;
+            }
+    }
+}
+
 // With conjugate variables (x and its partner y = conj(x) here), conj(u)
 // is differentiated as conj(du/d conj(x)): the Wirtinger derivative, which
 // differences along the real and the imaginary axis give on the slice

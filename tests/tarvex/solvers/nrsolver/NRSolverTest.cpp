@@ -266,6 +266,23 @@ TEST(NRSolver, ComplexRoot)
     EXPECT_NEAR(c.value("z").imag(), 2, 1e-9);
 }
 
+// asin(z) = asin(2) from z = 3: Newton walks along the cut, where each step
+// needs the derivative of the side its value is on (the values' side is
+// that of the +0 imaginary part, asin(2) = pi/2 + 1.3169578969248166i).
+TEST(NRSolver, AlongABranchCut)
+{
+    for (const char* start : {"3", "3 + 0.01i"})
+    {
+        Compiled c(
+            std::string("Header:\nend\nModel [type = NL, domain = cmplx, eps = 1e-12]\nVars [conj = false]\nz = ") +
+            start + "\nNLEs\nasin(z) = 1.5707963267948966 + 1.3169578969248166i\nend\n");
+        ASSERT_TRUE(c.ok) << c.load.log << c.log;
+        EXPECT_EQ(c.solver.solve(), S::OK) << start;
+        EXPECT_NEAR(c.value("z").real(), 2, 1e-9) << start;
+        EXPECT_NEAR(c.value("z").imag(), 0, 1e-9) << start;
+    }
+}
+
 TEST(NRSolver, ConjugateVariablesAreUnknownsToo)
 {
     // z conj(z) = 25 and z - conj(z) = 6i: |z| = 5, Im z = 3; from 3 + 2i, 4 + 3i.
