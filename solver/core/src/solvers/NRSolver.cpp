@@ -2,6 +2,7 @@
 #include <expr/CU.h>
 #include <expr/SolverData.h>
 #include <math/BackgroundTask.h>
+#include <math/Magnitude.h>
 #include <solvers/NRSolver.h>
 #include <mu/Assert.h>
 #include <sc/TokenizedModel.h>
@@ -386,6 +387,20 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
     }
 }
 
+void NRSolver::warnOfFreeConjugates() const
+{
+#if SL_COMPLEX
+    if (!_conjVars || !_pLog)
+        return;
+    for (int k = 0; k + 1 < _nVars; k += 2)
+        if (math::magnitude(_x[k + 1] - std::conj(_x[k])) > _precision)
+        {
+            const char* name = symbolName(k);
+            _pLog->translateAndAdd("@SC.ConjugateNotMatched", 0, 0, sc::ILog::Type::Warning, name, name, name, nullptr);
+        }
+#endif
+}
+
 sc::Solution NRSolver::solve()
 {
     if (!_modelRead)
@@ -443,6 +458,7 @@ sc::Solution NRSolver::solve()
         const sc::Solution status = runPasses(pass);
         if (status != S::OK)
             return status;
+        warnOfFreeConjugates();
         if (pass == 1 || _basePostPAlwaysOn)
             evalBaseCaseProcGroup();
         _status = S::OK;

@@ -283,6 +283,27 @@ TEST(NRSolver, AlongABranchCut)
     }
 }
 
+// a = 2 + i without its conjugate equation leaves #a free: a is solved, and
+// a warning names it; with the conjugate equation nothing is said.
+TEST(NRSolver, AConjugateTheEquationsLeaveFreeIsNamed)
+{
+    const std::pair<const char*, bool> cases[] = {{"a = 2 + 1i\na*conj(a) = 5", true},
+                                                  {"a = 2 + 1i\nconj(a) = 2 - 1i", false}};
+    for (const auto& [equations, warned] : cases)
+    {
+        Compiled c(model("a = 1", "", equations, ", domain = cmplx"));
+        ASSERT_TRUE(c.ok) << equations << c.load.log << c.log;
+        EXPECT_EQ(c.solver.solve(), S::OK) << equations;
+        EXPECT_NEAR(std::abs(c.value("a") - Value(2, 1)), 0, 1e-9) << equations;
+        std::vector<std::string> named;
+        for (const auto& e : c.log.entries)
+            if (e.text == "@SC.ConjugateNotMatched" && e.type == sc::ILog::Type::Warning && !e.arguments.empty())
+                named.push_back(e.arguments[0]);
+        EXPECT_EQ(named.size(), warned ? 1u : 0u) << equations;
+        EXPECT_EQ(named, std::vector<std::string>(named.size(), "a")) << equations;
+    }
+}
+
 TEST(NRSolver, ConjugateVariablesAreUnknownsToo)
 {
     // z conj(z) = 25 and z - conj(z) = 6i: |z| = 5, Im z = 3; from 3 + 2i, 4 + 3i.
