@@ -179,8 +179,9 @@ ExpTreeNode* Discretisation::cloneAtPoint(const ExpTreeNode* pF, double lag, int
 {
     // A limit whose expression reads what the point changes is read there
     // through a limit of its own, over a copy of its expression at the
-    // point: limits inside it first, which have the smaller numbers.
-    std::map<unsigned, unsigned> copies;
+    // point (one per point, whichever row reads it): limits inside it
+    // first, which have the smaller numbers.
+    std::map<unsigned, unsigned>& copies = _limitCopies[stage];
     bool changed = false;
     auto substitute = [&](const ExpTreeNode* pNode) -> ExpTreeNode* {
         ExpTreeNode* pAtPoint = atPoint(*pNode, lag, stage, copies);
@@ -189,11 +190,11 @@ ExpTreeNode* Discretisation::cloneAtPoint(const ExpTreeNode* pF, double lag, int
     };
     for (const unsigned limit : limitsIn(pF))
     {
+        if (copies.contains(limit))
+            continue;
         changed = false;
         ExpTreeNode* pExpression = copyTree(_nodes, limitExpression(limit), substitute);
-        if (!changed)
-            continue;
-        const unsigned copy = _nodes.copyLimit(limit, pExpression);
+        const unsigned copy = changed ? _nodes.copyLimit(limit, pExpression) : limit;
         if (copy == 0)
             return nullptr;
         copies[limit] = copy;
@@ -207,8 +208,9 @@ ExpTreeNode* Discretisation::atPoint(const ExpTreeNode& node, double lag, int st
     const Token& t = *node.pToken;
     if (t.isFunctionOf(T::LIMIT) && node.isLeaf())
     {
-        const auto it = copies.find(LimitArg::of(t).limitID);
-        if (it == copies.end())
+        const unsigned limit = LimitArg::of(t).limitID;
+        const auto it = copies.find(limit);
+        if (it == copies.end() || it->second == limit)
             return nullptr;
         ExpTreeNode* pCopy = _nodes.cloneNode(&node);
         pCopy->pToken->value = Value(LimitArg {it->second, 0}.pack());

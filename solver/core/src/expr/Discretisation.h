@@ -74,7 +74,8 @@ private:
     // Null when a limit cannot be copied there.
     ExpTreeNode* cloneAtPoint(const ExpTreeNode* pF, double lag, int stage) const;
     // What node becomes at the point: a new subtree, or null for a copy of
-    // it. copies maps the limits registered anew at the point to their copies.
+    // it. copies maps each limit to the one the point reads (itself, or a
+    // limit registered anew).
     ExpTreeNode* atPoint(const ExpTreeNode& node, double lag, int stage,
                          const std::map<unsigned, unsigned>& copies) const;
     std::vector<unsigned> limitsIn(const ExpTreeNode* pF) const;
@@ -101,5 +102,7 @@ private:
     const cnt::SafeFullVector<sc::_SI>& _info;
     int _nVars;
     _timeVars _tv;
+    // By the stage of a point (-1 the previous one): the limits it reads.
+    mutable std::map<int, std::map<unsigned, unsigned>> _limitCopies;
 };
 } // namespace SL_NS
