@@ -387,18 +387,19 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
     }
 }
 
-void NRSolver::warnOfFreeConjugates() const
+bool NRSolver::warnOfFreeConjugates() const
 {
+    bool warned = false;
 #if SL_COMPLEX
-    if (!_conjVars || !_pLog)
-        return;
-    for (int k = 0; k + 1 < _nVars; k += 2)
+    for (int k = 0; _conjVars && _pLog && k + 1 < _nVars; k += 2)
         if (math::magnitude(_x[k + 1] - std::conj(_x[k])) > _precision)
         {
             const char* name = symbolName(k);
             _pLog->translateAndAdd("@SC.ConjugateNotMatched", 0, 0, sc::ILog::Type::Warning, name, name, name, nullptr);
+            warned = true;
         }
 #endif
+    return warned;
 }
 
 sc::Solution NRSolver::solve()
@@ -413,6 +414,7 @@ sc::Solution NRSolver::solve()
         _pResults->precision = _precision;
     if (_reInitOn)
         backupInitialValues();
+    bool warned = false; // of free conjugates, once a solve
     for (unsigned repetition = 0;; ++repetition)
     {
         _totalIterations = _passIterations = 0;
@@ -458,7 +460,7 @@ sc::Solution NRSolver::solve()
         const sc::Solution status = runPasses(pass);
         if (status != S::OK)
             return status;
-        warnOfFreeConjugates();
+        warned = warned || warnOfFreeConjugates();
         if (pass == 1 || _basePostPAlwaysOn)
             evalBaseCaseProcGroup();
         _status = S::OK;

@@ -89,8 +89,9 @@ protected:
     void releaseSparseSolver();
     // After a converged solve with conjugate variables: a warning names each
     // variable whose conjugate slot the equations left apart from its
-    // conjugate (the model lacks the conjugate of an equation).
-    void warnOfFreeConjugates() const;
+    // conjugate (the model lacks the conjugate of an equation); true when
+    // one was named.
+    bool warnOfFreeConjugates() const;
 
     sparse::ISolver<Value, int>* _pSparse = nullptr;
     std::vector<Value> _F;
