@@ -105,15 +105,11 @@ unsigned FnLimits::appendFnLimit(Evaluator* pEvaluator, const Token& lowerBound,
 
 unsigned FnLimits::appendCopy(unsigned limitNo, Evaluator* pEvaluator)
 {
-    FnLimit copy;
-    const FnLimit& original = (*this)[limitNo];
+    // The bounds and their parameters; a value and derivatives of its own.
+    FnLimit copy = (*this)[limitNo];
+    copy.value = 0;
     copy._pFnEvaluator = pEvaluator;
-    copy.lower = original.lower;
-    copy.upper = original.upper;
-    copy.lowerParam = original.lowerParam;
-    copy.upperParam = original.upperParam;
-    copy.lowerFromParent = original.lowerFromParent;
-    copy.upperFromParent = original.upperFromParent;
+    copy._derivEvaluators.clear();
     _limits.push_back(std::move(copy));
     return unsigned(_limits.size());
 }
