@@ -47,6 +47,9 @@ public:
     // One per measurement row (with conjugate variables, each weight twice),
     // divided by the mean of the smallest and the largest.
     const dense::DiagMatrix<double>& getWeights() const { return _weights; }
+    // The constraints c(x) and their Jacobian, one row each.
+    const EvaluatorVect& getConstraints() const { return _constraints; }
+    const EvaluatorSparseMatrix& getConstraintJacobian() const { return _constraintJacobian; }
     // The base's lists and the constraints' residuals and Jacobian.
     void setBatchedEvaluation(bool on) override;
 
