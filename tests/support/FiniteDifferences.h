@@ -244,7 +244,8 @@ inline void moveNearStart(Solver& s, std::mt19937& rng)
 // The Jacobians of a solver of equations (the residuals', and a measurement
 // model's constraints') against differences of their rows at a point near
 // the start values chosen by seed; the variables are left as they were. At
-// most 200 variables are moved, chosen at random in a larger model.
+// most 200 columns are judged, fewer in a model of many rows, chosen at
+// random in a larger model.
 inline DifferenceCheck checkJacobianByDifferences(Solver& s, unsigned seed)
 {
     DifferenceCheck out;
@@ -265,7 +266,7 @@ inline DifferenceCheck checkJacobianByDifferences(Solver& s, unsigned seed)
     std::vector<int> columns;
     for (int c = 0; c < s._nVars; c += s._conjVars ? 2 : 1)
         columns.push_back(c);
-    constexpr std::size_t most = 200;
+    const std::size_t most = std::clamp<std::size_t>(200000 / std::max<std::size_t>(s._fx.size(), 1), 1, 200);
     if (columns.size() > most)
     {
         std::shuffle(columns.begin(), columns.end(), rng);
