@@ -68,6 +68,7 @@ void ConjugateConstraints::judge(std::size_t first, std::size_t last)
             product += 2.0 * evenValue * v;
     }
     const std::size_t row = 2 * std::size_t(_entries[first].row);
+    MU_ASSERT_MSG(row + 1 < _dropped.size(), "a constraint's row");
     const bool zero = norm == 0;
     _dropped[row] = zero;
     _dropped[row + 1] = zero || std::abs(product) >= (1 - 1e-10) * norm;
