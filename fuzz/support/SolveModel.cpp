@@ -2,6 +2,7 @@
 #include <BatchedVsPerToken.h>
 #include <Check.h>
 #include <CollectingLog.h>
+#include <FiniteDifferences.h>
 #include <solvers/DAESolver.h>
 #include <solvers/NRSolver.h>
 #include <solvers/ODESolver.h>
@@ -42,6 +43,21 @@ void readResults(Solver& solver)
     solver.getLastErrorStr();
 }
 
+// Every Jacobian entry agrees with the differences of its residual; the
+// contradictions go to the report.
+bool jacobianHolds(Solver& solver)
+{
+    const test::DifferenceCheck d = test::checkJacobianByDifferences(solver, 20261211);
+    for (const test::Contradiction& k : d.contradictions)
+    {
+        const char* name = solver.getSymbolName(k.col);
+        std::fprintf(stderr, "d(row %d)/d(%s) = (%.17g, %.17g), the difference (%.17g, %.17g)\n", k.row,
+                     name ? name : "?", std::real(k.entry), std::imag(k.entry), std::real(k.difference),
+                     std::imag(k.difference));
+    }
+    return d.contradictions.empty();
+}
+
 // The solver, made with the budget when its kind takes one; a dynamic
 // model makes three time steps instead of a solve.
 template <typename TSolver>
@@ -57,9 +73,13 @@ void run(const sc::Naming& naming, const sc::TokenizedModel& model)
     if (!solver.init(&naming, &model, true))
         return;
     FUZZ_CHECK(test::batchedAgrees(solver));
+    FUZZ_CHECK(jacobianHolds(solver));
     limitRun(solver);
     for (sc::ISolver<Value>* pSub : solver._subModels)
+    {
+        FUZZ_CHECK(jacobianHolds(*dynamic_cast<Solver*>(pSub)));
         limitRun(*pSub);
+    }
     if (solver.getType() == sc::SolverType::DAE || solver.getType() == sc::SolverType::ODE)
     {
         solver.setIntegrationStepSize(1e-3);

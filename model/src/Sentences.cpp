@@ -280,6 +280,9 @@ constexpr Entry s_logged[] = {
     {"@SC.EmptyJacSubModel", "the sub-model's equations depend on no variable"},
     {"@SC.TooManyLimitPasses", "the limit groups keep changing the solution; it does not settle"},
     {"@SC.Oscillation", "the iterations oscillate and do not converge"},
+    {"@SC.ConjugateNotMatched",
+     "#@ is not the conjugate of @ at the solution: the model needs the conjugate of an equation that fixes @ "
+     "(see Conjugate variables in the guide)"},
     {"@SC.NoImprovement", "the iterations diverge: the residual grew in two iterations in a row and is above 1e5"},
     {"@SC.RepetitionLimit",
      "the Repeats group still asks for another solve after 10000 repetitions; the repetitions stop here (set "

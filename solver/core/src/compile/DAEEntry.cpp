@@ -140,7 +140,7 @@ bool RPNDerivParser::discretiseEquation(ExpressionTree& tree, ExpTreeNode* pIntN
     ExpTreeNode* rows[4] = {};
     expandForMethod(d, tree.getRoot(), pIntNode, tableau, rows);
     for (int k = 0; k <= _nStages; ++k)
-        if (!compileDiscretisedRow(rows[k], row++))
+        if (!rows[k] || !compileDiscretisedRow(rows[k], row++))
             return false;
     return true;
 }

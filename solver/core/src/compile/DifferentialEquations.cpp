@@ -31,6 +31,9 @@ void RPNDerivParser::startDynamicEntry(const sc::TokenizedModel* pModel, SolverD
 {
     startEntry(pModel, pData, level);
     pData->modelKind = kind;
+    // The implicit integrator copies an equation's limits at the points of its step.
+    _limitExpressions.clear();
+    pData->pLimitExpressions = kind == 2 ? &_limitExpressions : nullptr;
 #if SL_COMPLEX
     // Variables are integrated as they are, without conjugate partners.
     _conjVars = false;

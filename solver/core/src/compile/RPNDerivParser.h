@@ -307,6 +307,8 @@ protected:
     EvaluatorVect* _pConstraints = nullptr;
     EvaluatorSparseMatrix* _pConstraintJacobian = nullptr;
     cnt::FixNumSet<int> _lastUsed;
+    // The trees of the limits' expressions (SolverData::pLimitExpressions).
+    std::vector<const ExpTreeNode*> _limitExpressions;
     // Residuals and derivatives built but not yet written as programs.
     struct Pending
     {

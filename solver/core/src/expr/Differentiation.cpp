@@ -23,15 +23,6 @@ namespace
 using T = Token::Type;
 using Op = ExpressionTree::BasicOperation;
 
-double realPart(const Value& v)
-{
-#if SL_COMPLEX
-    return v.real();
-#else
-    return v;
-#endif
-}
-
 bool isValue(const ExpTreeNode* pNode, double v) { return pNode->isNumeric() && pNode->pToken->value == Value(v); }
 
 // The digest bit of a variable; the index is scattered over the 16 bits so
@@ -215,7 +206,7 @@ private:
     // The 1-based position of the variable in the limit's derivative list; 0 when absent.
     unsigned limitPosition(const Token& t) const
     {
-        const LimitArg arg = LimitArg::unpack(realPart(t.value));
+        const LimitArg arg = LimitArg::of(t);
         MU_ASSERT_MSG(arg.limitID > 0, "limitID > 0");
         const auto& derivs = (*tree._pFnLimits)[arg.limitID]._derivEvaluators;
         for (std::size_t i = 0; i < derivs.size(); ++i)
@@ -308,7 +299,7 @@ private:
             return number(0);
         // The limit's stored derivative for this variable.
         ExpTreeNode* pCopy = tree.cloneNode(pNode);
-        LimitArg arg = LimitArg::unpack(realPart(t.value));
+        LimitArg arg = LimitArg::of(t);
         arg.derivPos = std::uint32_t(pNode->leftCount);
         pCopy->pToken->value = Value(arg.pack());
         return pCopy;
@@ -341,6 +332,19 @@ private:
     ExpTreeNode* chainFactor(T fn, ExpTreeNode* pFn) const
     {
         ExpTreeNode* u = pFn->pLeftNode;
+#if SL_COMPLEX
+        // On a branch cut the root of sqrt(1 - u^2) may come from the other
+        // side than the function's value. The same root written through the
+        // value (cos(asin u) = sqrt(1 - u^2), and so on) takes its side.
+        switch (fn)
+        {
+        case T::ASIN: return reciprocal(of(T::COS, pFn));
+        case T::ACOS: return merge(number(-1), of(T::SIN, pFn), Op::Divide);
+        case T::ASNH: return reciprocal(of(T::COSH, pFn));
+        case T::ACSH: return reciprocal(of(T::SINH, pFn));
+        default: break;
+        }
+#endif
         switch (fn)
         {
         case T::ABS: return of(T::SIGN, u);
@@ -360,8 +364,8 @@ private:
         case T::TGH: return merge(number(1), tree.createPower(of(T::TGH, u), 2, false), Op::Subtract);
         case T::ASNH: return reciprocalSqrt(merge(number(1), squareOf(u), Op::Add));
         case T::ACSH:
-            // sqrt(u - 1) sqrt(u + 1), not sqrt(u^2 - 1): the two differ in
-            // sign for complex u left of the imaginary axis.
+            // sqrt(u - 1) sqrt(u + 1), not sqrt(u^2 - 1), which loses its
+            // digits near u = 1.
             return reciprocal(merge(tree.createFunctionTree(T::SQRT, tree.minusOne(u), false),
                                     of(T::SQRT, merge(u, number(1), Op::Add, true, false)), Op::Multiply));
         case T::ATGH: return reciprocal(oneMinusSquare(u));

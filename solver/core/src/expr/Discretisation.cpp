@@ -4,7 +4,11 @@
 // the depth of the equation.
 #include <expr/Discretisation.h>
 #include <expr/ExpressionTree.h>
+#include <expr/SolverData.h>
 #include <mu/Assert.h>
+
+#include <map>
+#include <set>
 
 namespace SL_NS
 {
@@ -189,22 +193,86 @@ int Discretisation::historySymbol(int var) const
 
 ExpTreeNode* Discretisation::cloneAtPoint(const ExpTreeNode* pF, double lag, int stage) const
 {
-    return copyTree(_nodes, pF, [&](const ExpTreeNode* pNode) -> ExpTreeNode* {
-        const Token& t = *pNode->pToken;
-        if (t.type == T::SYMBOL && t.symbolOrigin == sc::SymbolOrigin::ThisModel && t.index == _tv.timeSymbol)
-        {
-            ExpTreeNode* pLag = _nodes.mergeUsingBasicOperation(_nodes.createConstant(Value(lag)),
-                                                                symbol(_tv.stepSymbol), false, false, Op::Multiply);
-            return _nodes.mergeUsingBasicOperation(symbol(_tv.timeSymbol), pLag, false, false, Op::Subtract);
-        }
-        if (!isState(t))
+    // A limit whose expression reads what the point changes is read there
+    // through a limit of its own, over a copy of its expression at the
+    // point (one per point, whichever row reads it): limits inside it
+    // first, which have the smaller numbers.
+    std::map<unsigned, unsigned>& copies = _limitCopies[stage];
+    bool changed = false;
+    auto substitute = [&](const ExpTreeNode* pNode) -> ExpTreeNode* {
+        ExpTreeNode* pAtPoint = atPoint(*pNode, lag, stage, copies);
+        changed |= pAtPoint != nullptr;
+        return pAtPoint;
+    };
+    for (const unsigned limit : limitsIn(pF))
+    {
+        if (copies.contains(limit))
+            continue;
+        changed = false;
+        ExpTreeNode* pExpression = copyTree(_nodes, limitExpression(limit), substitute);
+        const unsigned copy = changed ? _nodes.copyLimit(limit, pExpression) : limit;
+        if (copy == 0)
             return nullptr;
-        if (stage < 0)
-            return symbol(historySymbol(t.index));
-        const int first = _map[std::size_t(t.index)].iKPos;
-        MU_ASSERT_MSG(first > 0, "iKPos > 0");
-        return symbol(first + stage);
-    });
+        copies[limit] = copy;
+    }
+    return copyTree(_nodes, pF, substitute);
+}
+
+ExpTreeNode* Discretisation::atPoint(const ExpTreeNode& node, double lag, int stage,
+                                     const std::map<unsigned, unsigned>& copies) const
+{
+    const Token& t = *node.pToken;
+    if (t.isFunctionOf(T::LIMIT) && node.isLeaf())
+    {
+        const unsigned limit = LimitArg::of(t).limitID;
+        const auto it = copies.find(limit);
+        if (it == copies.end() || it->second == limit)
+            return nullptr;
+        ExpTreeNode* pCopy = _nodes.cloneNode(&node);
+        pCopy->pToken->value = Value(LimitArg {it->second, 0}.pack());
+        return pCopy;
+    }
+    if (t.type == T::SYMBOL && t.symbolOrigin == sc::SymbolOrigin::ThisModel && t.index == _tv.timeSymbol)
+    {
+        ExpTreeNode* pLag = _nodes.mergeUsingBasicOperation(_nodes.createConstant(Value(lag)), symbol(_tv.stepSymbol),
+                                                            false, false, Op::Multiply);
+        return _nodes.mergeUsingBasicOperation(symbol(_tv.timeSymbol), pLag, false, false, Op::Subtract);
+    }
+    if (!isState(t))
+        return nullptr;
+    if (stage < 0)
+        return symbol(historySymbol(t.index));
+    const int first = _map[std::size_t(t.index)].iKPos;
+    MU_ASSERT_MSG(first > 0, "iKPos > 0");
+    return symbol(first + stage);
+}
+
+// Every limit that pF reads, directly or inside another limit, ascending.
+std::vector<unsigned> Discretisation::limitsIn(const ExpTreeNode* pF) const
+{
+    std::set<unsigned> found;
+    std::vector<const ExpTreeNode*> pending {pF};
+    while (!pending.empty())
+    {
+        const ExpTreeNode* pRoot = pending.back();
+        pending.pop_back();
+        forEachNode(pRoot, [&](const ExpTreeNode* p) {
+            if (!p->pToken->isFunctionOf(T::LIMIT) || !p->isLeaf())
+                return;
+            const unsigned limit = LimitArg::of(*p->pToken).limitID;
+            if (found.insert(limit).second)
+                pending.push_back(limitExpression(limit));
+        });
+    }
+    return {found.begin(), found.end()};
+}
+
+const ExpTreeNode* Discretisation::limitExpression(unsigned limit) const
+{
+    const std::vector<const ExpTreeNode*>* pExpressions = _nodes.reportsTo()->pLimitExpressions;
+    MU_ASSERT_MSG(pExpressions && limit > 0 && limit <= pExpressions->size() && (*pExpressions)[limit - 1],
+                  "a limit of the equation");
+    return (*pExpressions)[limit - 1];
 }
 
 ExpTreeNode* Discretisation::cloneTreeForFirstIntegrationPoint(const ExpTreeNode* pF) const
@@ -248,6 +316,8 @@ ExpTreeNode* Discretisation::expandDAEForTrapezoid(const ExpTreeNode* pRoot, con
 {
     const ExpTreeNode* pF = pIntNode ? pIntNode->pLeftNode : pRoot;
     ExpTreeNode* pOld = cloneTreeForFirstIntegrationPoint(pF);
+    if (!pOld)
+        return nullptr;
     ExpTreeNode* pNow = copyTree(_nodes, pF, [](const ExpTreeNode*) { return nullptr; });
     ExpTreeNode* pSum = _nodes.mergeUsingBasicOperation(pOld, pNow, false, false, Op::Add);
     ExpTreeNode* pMean =
@@ -287,23 +357,29 @@ void Discretisation::expandDAEForImplicitRK2(const ExpTreeNode* pRoot, const Exp
     const int s = tableau.getNoOfStages();
     const int firstStage = _map[std::size_t(_tv.varIndex)].iKPos;
     MU_ASSERT_MSG(firstStage > 0, "iKPos > 0");
-    // sum over j of w_j f_j, each f_j a copy of its own; a zero weight adds nothing.
-    auto weighted = [&](auto weight) {
+    // sum over j of w_j f_j, each f_j a copy of its own; a zero weight adds
+    // nothing. Null when an f_j cannot be copied.
+    auto weighted = [&](auto weight) -> ExpTreeNode* {
         ExpTreeNode* pSum = nullptr;
         for (int j = 0; j < s; ++j)
         {
             const double w = weight(j);
             if (w == 0)
                 continue;
-            ExpTreeNode* pTerm = _nodes.mergeUsingBasicOperation(_nodes.createConstant(Value(w)),
-                                                                 cloneTreeForMidIntegrationPoint2(pF, tableau, j),
-                                                                 false, false, Op::Multiply);
+            ExpTreeNode* pAtStage = cloneTreeForMidIntegrationPoint2(pF, tableau, j);
+            if (!pAtStage)
+                return nullptr;
+            ExpTreeNode* pTerm =
+                _nodes.mergeUsingBasicOperation(_nodes.createConstant(Value(w)), pAtStage, false, false, Op::Multiply);
             pSum = pSum ? _nodes.mergeUsingBasicOperation(pSum, pTerm, false, false, Op::Add) : pTerm;
         }
         return pSum ? pSum : _nodes.createConstant(Value(0));
     };
     out[0] = updateFromStages(tableau, firstStage);
     for (int i = 0; i < s; ++i)
-        out[i + 1] = residual(pRoot, pIntNode, weighted([&](int j) { return tableau.a(i, j); }), firstStage + i);
+    {
+        ExpTreeNode* pIncrement = weighted([&](int j) { return tableau.a(i, j); });
+        out[i + 1] = pIncrement ? residual(pRoot, pIntNode, pIncrement, firstStage + i) : nullptr;
+    }
 }
 } // namespace SL_NS

@@ -12,6 +12,7 @@
 #include <sc/SymbolInfo.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace SL_NS
@@ -59,7 +60,8 @@ public:
     // pRoot is E(int(f)) with pIntNode its int node, or f itself (pIntNode
     // null). The residual x_old + E(h f) - x.
     ExpTreeNode* expandDAEForEuler(const ExpTreeNode* pRoot, const ExpTreeNode* pIntNode) const;
-    // x_old + E(h/2 (f(t - h, x_old) + f)) - x.
+    // x_old + E(h/2 (f(t - h, x_old) + f)) - x. Null (and the Runge-Kutta
+    // rows below) when a limit of f cannot be copied at a point of the step.
     ExpTreeNode* expandDAEForTrapezoid(const ExpTreeNode* pRoot, const ExpTreeNode* pIntNode) const;
     // s + 1 residuals over f_j = f(t - (1 - c_j) h, stage j values): for
     // stage i out[i + 1] = x_old + E(h sum a_ij f_j) - X_i, and the update
@@ -71,7 +73,15 @@ public:
 private:
     // A copy of f at an earlier point: t becomes t - lag h, and each state
     // variable its history value (stage < 0) or its stage value.
+    // Null when a limit cannot be copied there.
     ExpTreeNode* cloneAtPoint(const ExpTreeNode* pF, double lag, int stage) const;
+    // What node becomes at the point: a new subtree, or null for a copy of
+    // it. copies maps each limit to the one the point reads (itself, or a
+    // limit registered anew).
+    ExpTreeNode* atPoint(const ExpTreeNode& node, double lag, int stage,
+                         const std::map<unsigned, unsigned>& copies) const;
+    std::vector<unsigned> limitsIn(const ExpTreeNode* pF) const;
+    const ExpTreeNode* limitExpression(unsigned limit) const;
     ExpTreeNode* cloneTreeForFirstIntegrationPoint(const ExpTreeNode* pF) const;
     ExpTreeNode* cloneTreeForMidIntegrationPoint2(const ExpTreeNode* pF, const matrix::Butcher<3>& tableau,
                                                   int stage) const;
@@ -94,5 +104,7 @@ private:
     const cnt::SafeFullVector<sc::_SI>& _info;
     int _nVars;
     _timeVars _tv;
+    // By the stage of a point (-1 the previous one): the limits it reads.
+    mutable std::map<int, std::map<unsigned, unsigned>> _limitCopies;
 };
 } // namespace SL_NS

@@ -1,6 +1,7 @@
 // Construction, binding, node utilities, counts and used variables.
 #include <expr/ExpressionPools.h>
 #include <expr/ExpressionTree.h>
+#include <expr/FnLimits.h>
 #include <expr/OpTable.h>
 #include <expr/SolverData.h>
 #include <mu/Assert.h>
@@ -274,8 +275,19 @@ void ExpressionTree::populateUsedVars(const ExpTreeNode* pNode, cnt::FixNumSet<i
 {
     forEachNode(pNode, [this, &set](const ExpTreeNode* p) {
         const Token& t = *p->pToken;
-        if (t.type == T::SYMBOL && t.symbolOrigin == sc::SymbolOrigin::ThisModel && t.index >= 0 && t.index < _nVars)
-            set.insert(t.index);
+        // A limit reads what its expression reads: its derivative list
+        // already holds the variables of the limits inside it.
+        if (t.isFunctionOf(T::LIMIT) && p->isLeaf())
+            for (const FnLimit::Derivative& d : (*_pFnLimits)[LimitArg::of(t).limitID]._derivEvaluators)
+                set.insert(d.var);
+        if (t.type != T::SYMBOL || t.symbolOrigin != sc::SymbolOrigin::ThisModel || t.index < 0 || t.index >= _nVars)
+            return;
+        set.insert(t.index);
+#if SL_COMPLEX
+        // Below a conj the expression depends on the partner.
+        if (_pSolverData->conjVars)
+            set.insert(conjugatePartner(t.index));
+#endif
     });
 }
 

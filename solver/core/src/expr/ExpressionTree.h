@@ -157,6 +157,10 @@ public:
     ExpTreeNode* makeDifferentiate2(ExpTreeNode* pNode) const;
     // deriv stays empty when the tree does not depend on var.
     bool createDerivative2(ExpressionTree& deriv, int var);
+    // A new limit over pExpression (a limit's expression copied at another
+    // point of a time step) with the bounds of limit limitID, its program and
+    // its derivatives; its number, or 0 when one of them cannot be made.
+    unsigned copyLimit(unsigned limitID, ExpTreeNode* pExpression) const;
     // While it lives, every node of the tree carries a digest of the
     // variables below it: for a run of derivatives of one tree over its
     // variables vars, during which the tree does not change. With at most 16
@@ -240,6 +244,9 @@ private:
     bool writeBranch(ExpressionTree* pTree, Evaluator*& pEvaluator);
     void addCounts(const ExpressionTree& other);
     bool registerLimit(ExpTreeNode* pLim, ExpressionTree& inner);
+    // Records the tree's root as the expression of limit limitID where the
+    // compile keeps them (a time-discretised model).
+    void keepLimitExpression(unsigned limitID) const;
     void removeBoundsFromCounts(const ExpTreeNode* pMin);
     bool addLimitDerivatives(unsigned limitID);
     bool reduce();

@@ -103,6 +103,17 @@ unsigned FnLimits::appendFnLimit(Evaluator* pEvaluator, const Token& lowerBound,
     return unsigned(_limits.size());
 }
 
+unsigned FnLimits::appendCopy(unsigned limitNo, Evaluator* pEvaluator)
+{
+    // The bounds and their parameters; a value and derivatives of its own.
+    FnLimit copy = (*this)[limitNo];
+    copy.value = 0;
+    copy._pFnEvaluator = pEvaluator;
+    copy._derivEvaluators.clear();
+    _limits.push_back(std::move(copy));
+    return unsigned(_limits.size());
+}
+
 void FnLimits::reserveDerivs(unsigned limitNo, unsigned n)
 {
     std::vector<FnLimit::Derivative>& derivs = (*this)[limitNo]._derivEvaluators;

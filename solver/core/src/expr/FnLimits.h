@@ -64,6 +64,8 @@ public:
     // Registers a limit over pEvaluator with its bounds (a parameter symbol
     // or a number each) and returns its number, counted from 1.
     unsigned appendFnLimit(Evaluator* pEvaluator, const Token& lowerBound, const Token& upperBound, int nVars);
+    // Registers a limit over pEvaluator with the bounds of limit limitNo.
+    unsigned appendCopy(unsigned limitNo, Evaluator* pEvaluator);
     void reserveDerivs(unsigned limitNo, unsigned n);
     void addDerivative(unsigned limitNo, Evaluator* pDeriv, int var);
     // The value (pos 0) or derivative pos of limit fnLimitID.

@@ -26,7 +26,30 @@ bool ExpressionTree::registerLimit(ExpTreeNode* pLim, ExpressionTree& inner)
     pLim->leftCount = pLim->rightCount = 0;
     _noOfTokens += 2;
     ++_noOfConsts;
+    inner.keepLimitExpression(id);
     return inner.addLimitDerivatives(id);
+}
+
+unsigned ExpressionTree::copyLimit(unsigned limitID, ExpTreeNode* pExpression) const
+{
+    ExpressionTree inner(_simplify);
+    inner.bindLike(*this);
+    inner.setTreeNode(pExpression);
+    Evaluator* pEvaluator = programPools().evaluators.getEntry();
+    if (!inner.createPostFix(pEvaluator))
+        return 0;
+    const unsigned id = _pFnLimits->appendCopy(limitID, pEvaluator);
+    inner.keepLimitExpression(id);
+    return inner.addLimitDerivatives(id) ? id : 0;
+}
+
+void ExpressionTree::keepLimitExpression(unsigned limitID) const
+{
+    if (std::vector<const ExpTreeNode*>* pExpressions = _pSolverData->pLimitExpressions)
+    {
+        pExpressions->resize(_pFnLimits->size());
+        (*pExpressions)[limitID - 1] = getRoot();
+    }
 }
 
 // The bounds were counted in the inner tree as arguments; its program does
@@ -55,8 +78,7 @@ bool ExpressionTree::addLimitDerivatives(unsigned limitID)
     else
         pVars->clean();
     populateUsedVars(*pVars);
-    const SolutionLocation loc = _pSolverData->location;
-    if (loc != SolutionLocation::NLEqs && loc != SolutionLocation::MeasEqs && loc != SolutionLocation::ECs)
+    if (!_pSolverData->reachesJacobian())
         return true;
     unsigned count = 0;
     for (auto it = pVars->begin(); it != pVars->end(); ++it)

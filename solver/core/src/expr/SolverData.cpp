@@ -31,6 +31,19 @@ void SolverData::setEqErrorNo(unsigned int number, SolutionLocation headLocation
     pErrorStr->appendFormat("@#: @", itemName(), number);
 }
 
+bool SolverData::reachesJacobian() const
+{
+    switch (location)
+    {
+    case SolutionLocation::NLEqs:
+    case SolutionLocation::MeasEqs:
+    case SolutionLocation::ECs: return true;
+    case SolutionLocation::ODEqs:
+    case SolutionLocation::TFs: return modelKind == 2;
+    default: return false;
+    }
+}
+
 void SolverData::translateAndAdd(const char* key)
 {
     if (sc::ILog* pLog = getLogger())

@@ -56,6 +56,11 @@ struct SolverData
     // integrator), the symbols of each variable (implicit one).
     cnt::SafeFullVector<int>* pODEVarMap = nullptr;
     DAEVarMap* pDAEVarMap = nullptr;
+    // While a time-discretised model compiles: the tree of each limit's
+    // expression, by limit number - 1, so that an equation's limits can be
+    // copied at the other points of its step. An entry lives as long as the
+    // trees of its equation.
+    std::vector<const ExpTreeNode*>* pLimitExpressions = nullptr;
 
     double eps = 0; // the model's precision; 0: the solver keeps its own
     int indexOfTParam = -1;
@@ -98,6 +103,11 @@ struct SolverData
     void setEqErrorNo(unsigned int number, SolutionLocation location = SolutionLocation::Current);
     // What the items of the current section are called in such an entry.
     const char* itemName() const;
+
+    // Whether the expressions of the present section reach a Jacobian (the
+    // Newton and least-squares equations, and the discretised step of the
+    // implicit integrator), so that their limits need derivatives.
+    bool reachesJacobian() const;
 
     // Sends a key to the solver's logger as an error; nothing without one.
     void translateAndAdd(const char* key);

@@ -170,6 +170,15 @@ struct LimitArg
         const auto bits = std::bit_cast<std::uint64_t>(packed);
         return {std::uint32_t(bits), std::uint32_t(bits >> 32)};
     }
+    // The argument a lim token carries (in the real part of its value).
+    static LimitArg of(const Token& t)
+    {
+#if SL_COMPLEX
+        return unpack(t.value.real());
+#else
+        return unpack(t.value);
+#endif
+    }
 };
 
 // The partner of a variable index when conjugate variables are kept

@@ -32,6 +32,9 @@ public:
     const DAEVarMap& getDAEVarMap() const { return _daeVarMap; }
     // Numeric factorisations since the model was read.
     unsigned getNoOfFactorisations() const { return _nFactorisations; }
+    // The values that stay the same through the step, once the history
+    // values and the time are set.
+    void evaluateStepConstants();
 
 protected:
     bool compile(RPNDerivParser& parser, const sc::Naming* pNaming, const sc::TokenizedModel* pModel, SolverData& data,
@@ -64,9 +67,6 @@ private:
     // The initial problem belongs to the start of the step that solved it:
     // reported at the time before it.
     void reportInitialPoint();
-    // The values that stay the same through the step, once the history
-    // values and the time are set.
-    void evaluateStepConstants();
     // Newton from the present point until the step converges.
     sc::Solution iterate(double norm0);
     // The factorisation a pass starts from; false when it fails.

@@ -2,6 +2,7 @@
 #include <expr/CU.h>
 #include <expr/SolverData.h>
 #include <math/BackgroundTask.h>
+#include <math/Magnitude.h>
 #include <solvers/NRSolver.h>
 #include <mu/Assert.h>
 #include <sc/TokenizedModel.h>
@@ -221,19 +222,6 @@ bool NRSolver::factoriseJacobian()
         _factorised = _pSparse->factorise();
     }
     return _factorised;
-}
-
-int NRSolver::evaluateLimits(bool withStates)
-{
-    CU cu(this);
-    int largest = 0;
-    for (unsigned i = 1; i <= _fnLimits.size(); ++i)
-    {
-        const int state = int(_fnLimits[i].evaluate(cu));
-        if (withStates && state > largest)
-            largest = state;
-    }
-    return largest;
 }
 
 void NRSolver::updateRecord()
@@ -480,6 +468,21 @@ sc::Solution NRSolver::subModelFailed()
     return _status;
 }
 
+bool NRSolver::warnOfFreeConjugates() const
+{
+    bool warned = false;
+#if SL_COMPLEX
+    for (int k = 0; _conjVars && _pLog && k + 1 < _nVars; k += 2)
+        if (math::magnitude(_x[k + 1] - std::conj(_x[k])) > _precision)
+        {
+            const char* name = symbolName(k);
+            _pLog->translateAndAdd("@SC.ConjugateNotMatched", 0, 0, sc::ILog::Type::Warning, name, name, name, nullptr);
+            warned = true;
+        }
+#endif
+    return warned;
+}
+
 sc::Solution NRSolver::solve()
 {
     clearRunFailure();
@@ -496,6 +499,7 @@ sc::Solution NRSolver::solve()
     // Repetitions are counted per solve: a Repeats group that reads them
     // asks alike in every solve.
     _successfulRepetitions = 0;
+    bool warned = false; // of free conjugates, once a solve
     for (unsigned repetition = 0;; ++repetition)
     {
         _totalIterations = _passIterations = 0;
@@ -536,6 +540,7 @@ sc::Solution NRSolver::solve()
         const sc::Solution status = runPasses(pass);
         if (status != S::OK)
             return status;
+        warned = warned || warnOfFreeConjugates();
         _status = S::OK;
         writeStatus();
         evaluatePostProcEquations();

@@ -66,8 +66,6 @@ protected:
     // no limit group moved a variable; pass is the number of the last pass.
     // Any other status ends the solve with it.
     virtual sc::Solution runPasses(unsigned& pass);
-    // One round over the function limits; the largest change of side.
-    int evaluateLimits(bool withStates);
     // Ends the solve with a status: embedded values, record and consumer.
     sc::Solution finish(sc::Solution status, int consumerEnd, bool onlyWithReportRate, const char* key,
                         const char* subKey);
@@ -116,6 +114,11 @@ protected:
     // factorises it.
     bool factoriseJacobian();
     void releaseSparseSolver();
+    // After a converged solve with conjugate variables: a warning names each
+    // variable whose conjugate slot the equations left apart from its
+    // conjugate (the model lacks the conjugate of an equation); true when
+    // one was named.
+    bool warnOfFreeConjugates() const;
 
     sparse::ISolver<Value, int>* _pSparse = nullptr;
     std::vector<Value> _F;

@@ -84,6 +84,7 @@ sc::Solution ODESolver::solve()
     // their own times: f0 at t, f1 at the predictor and t + h.
     evaluatePreProcEquations();
     evaluatePreProcEquations();
+    evaluateLimits(false);
     _fx.evaluate(_f0.data(), 1.0);
     reportPoint();
     const double h = _dT;
@@ -92,6 +93,7 @@ sc::Solution ODESolver::solve()
         _xp[std::size_t(map[i])] = _x[map[i]] + h * _f0[std::size_t(i)];
     const Value t = time();
     time() += h;
+    evaluateLimits(false, _xp.data());
     _fx.setVariableValues(_xp.data());
     _fx.evaluate(_f1.data(), 1.0);
     _fx.setVariableValues(nullptr);

@@ -335,6 +335,21 @@ void Solver::evaluateShared()
         _sharedValues[_sharedSlots[k]] = _shared[k]->evaluate(cu);
 }
 
+int Solver::evaluateLimits(bool withStates, Value* pVariables)
+{
+    CU cu(this);
+    if (pVariables)
+        cu.setVariableValues(pVariables);
+    int largest = 0;
+    for (unsigned i = 1; i <= _fnLimits.size(); ++i)
+    {
+        const int state = int(_fnLimits[i].evaluate(cu));
+        if (withStates && state > largest)
+            largest = state;
+    }
+    return largest;
+}
+
 void Solver::runGroup(EvaluatorVect& group)
 {
     if (group.size())

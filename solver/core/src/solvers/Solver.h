@@ -119,6 +119,9 @@ public:
     // Computes the shared values at the present point; before the programs
     // that read them.
     void evaluateShared();
+    // One round over the function limits, at the present point or with the
+    // variables' values at pVariables; the largest change of side.
+    int evaluateLimits(bool withStates, Value* pVariables = nullptr);
     // Batched evaluation of the model's lists (on by default), or every
     // program on the per-token machine: the values agree either way.
     virtual void setBatchedEvaluation(bool on);

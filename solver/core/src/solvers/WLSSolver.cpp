@@ -236,7 +236,17 @@ void WLSSolver::evaluateMeasurements()
     if (!hasConstraints())
         return;
     evaluateResiduals(_constraints, _c.getData());
-    fillJacobian(_constraintJacobian, _pC, true);
+    fillConstraints(true);
+}
+
+void WLSSolver::fillConstraints(bool values)
+{
+#if SL_COMPLEX
+    if (_conjVars)
+        return _conjugateConstraints.fill(_constraintJacobian, int(_constraints.size()), _pC,
+                                          values ? _c.getData() : nullptr);
+#endif
+    fillJacobian(_constraintJacobian, _pC, values);
 }
 
 // No program runs here: the system of zeros at the places of H and C has
@@ -246,7 +256,7 @@ void WLSSolver::analysePattern()
 {
     fillJacobian(_jacobian, _pH, false);
     if (hasConstraints())
-        fillJacobian(_constraintJacobian, _pC, false);
+        fillConstraints(false);
     formNormalEquations();
     _pSparse->analyse();
 }
@@ -255,8 +265,13 @@ void WLSSolver::formNormalEquations()
 {
     _pSparse->reset();
     _pH->addNormalEquations(_weights, _r, _pSparse);
-    if (hasConstraints())
-        _pC->addConstraintBlock(_nVars, _c, _pSparse);
+    if (!hasConstraints())
+        return;
+    _pC->addConstraintBlock(_nVars, _c, _pSparse);
+#if SL_COMPLEX
+    if (_conjVars)
+        _conjugateConstraints.putCorner(_nVars, _pSparse);
+#endif
 }
 
 double WLSSolver::takeStep()

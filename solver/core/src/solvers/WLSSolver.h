@@ -12,11 +12,13 @@
 // constraint also enters with its conjugate, whose row is the conjugate of
 // the row with each variable's column and its partner's exchanged. The
 // normal matrix of the doubled rows is that of the misfit sum w |r|^2 over
-// the complex unknowns (without the conjugate rows it is singular).
+// the complex unknowns (without the conjugate rows it is singular); a
+// constraint that is real by its form enters once.
 #include <dense/DiagMatrix.h>
 #include <dense/Matrix.h>
 #include <expr/EvaluatorSparseMatrix.h>
 #include <expr/EvaluatorVect.h>
+#include <solvers/ConjugateConstraints.h>
 #include <solvers/NRSolver.h>
 
 namespace sparse
@@ -45,6 +47,9 @@ public:
     // One per measurement row (with conjugate variables, each weight twice),
     // divided by the mean of the smallest and the largest.
     const dense::DiagMatrix<double>& getWeights() const { return _weights; }
+    // The constraints c(x) and their Jacobian, one row each.
+    const EvaluatorVect& getConstraints() const { return _constraints; }
+    const EvaluatorSparseMatrix& getConstraintJacobian() const { return _constraintJacobian; }
     // The base's lists and the constraints' residuals and Jacobian.
     void setBatchedEvaluation(bool on) override;
 
@@ -73,6 +78,9 @@ private:
     // Fills a Jacobian (with conjugate variables, with its conjugate rows):
     // with its values, or with zeros at its places.
     void fillJacobian(const EvaluatorSparseMatrix& jacobian, sparse::IMatrix<int, Value>* pMatrix, bool values) const;
+    // C (with conjugate variables, see ConjugateConstraints): its values and
+    // the residuals -c(x) of its rows, or zeros at its places.
+    void fillConstraints(bool values);
     // The largest component of the solved step (complex: of the larger of
     // its real and imaginary parts; conjugate slots not counted): NaN when
     // one is not finite, and then nothing is added; else x += dx.
@@ -88,6 +96,9 @@ private:
     dense::DiagMatrix<double> _weights;
     EvaluatorSparseMatrix _constraintJacobian;
     EvaluatorVect _constraints;
+#if SL_COMPLEX
+    ConjugateConstraints _conjugateConstraints;
+#endif
     unsigned _nMeasurements = 0;
 };
 } // namespace SL_NS

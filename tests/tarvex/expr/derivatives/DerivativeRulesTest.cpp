@@ -150,7 +150,11 @@ TEST_F(Derivatives, SmallTrees)
         {"e^x", 0, "e ^ x"},
         {"log(x)", 0, "0.434294 / x"},
         {"sign(x)", 0, "0"},
+#if SL_COMPLEX
+        {"acos(x)", 0, "-1 / sin(acos(x))"}, // on the side of the value's cut
+#else
         {"acos(x)", 0, "-1 / sqrt(1 - (x ^ 2))"},
+#endif
         {"2^(3*x)", 0, "2.07944 * (2 ^ (3 * x))"},
         {"pmin^(3*x)", 0, "(3 * ln(pmin)) * (pmin ^ (3 * x))"},
         {"x * rnd(g)", 0, "rnd()"},
@@ -277,7 +281,112 @@ TEST_F(Derivatives, LimitOnItsFreeAndClampedSides)
     EXPECT_PRED2(nearly, valueAt(pF, points[1]), Value(1 * 2 - 0.5));
 }
 
+// A limit inside a limit, as the builder registers them while an equation
+// compiles: the outer limit's derivative follows every variable its
+// expression reads, through the inner limit too. Points where both limits
+// are free, where the outer or only the inner one is clamped.
+TEST_F(Derivatives, LimitsInsideLimits)
+{
+    useAllVariables();
+    data.location = SolutionLocation::NLEqs;
+    const std::vector<Row> rows = {
+        // with pmax = 2.5, pmin = 1.7: 2xy free at (1.5, 1); the outer clamped at
+        // (0.5, 1); the inner at (2, 1.5), where 2*2.5 stays free
+        {"lim(lim(x*y, 0, pmax)*2, pmin, 6)",
+         "xy",
+         {{1.5, 1, 0, 1.7, 2.5}, {0.5, 1, 0, 1.7, 2.5}, {2, 1.5, 0, 1.7, 2.5}}},
+        // d/dy is x while y is free, 0 where y is clamped at 10
+        {"lim(x*lim(y, 0, 10), 0, 20)", "xy", {{1.5, 3, 0, 1, 4}, {1.5, 12, 0, 1, 4}}},
+        {"sin(lim(z*exp(lim(x - y, -1, 1)), pmin, pmax)) + x", "xyz", {{0.3, 0.5, 2, 0.1, 4}, {0.3, 2, 2, 0.1, 4}}},
+    };
+    for (const Row& row : rows)
+    {
+        ExpressionTree f;
+        ASSERT_TRUE(build(f, row.text)) << row.text << errors();
+        Evaluator* pF = solver._pools->evaluators.getEntry();
+        ASSERT_TRUE(f.createPostFix(pF));
+        for (const char* v = row.vars; *v; ++v)
+        {
+            const int var = int(std::string(varNames).find(*v));
+            Evaluator* pD;
+            ASSERT_TRUE(derive(f, var, pD)) << row.text << errors();
+            ASSERT_NE(pD, nullptr) << row.text << " depends on " << *v;
+            // A limit clamps the real part: along the real axis, as above.
+            for (const Point& p : row.points)
+            {
+                const Value got = valueAt(pD, p);
+                const Value reference = centralDifference(pF, p, var, 1.0);
+                EXPECT_TRUE(agree(got, reference))
+                    << row.text << " d/d" << *v << " at " << text(p) << ": " << got << ", difference " << reference;
+            }
+        }
+    }
+    // By hand: d/dx of the first at (1.5, 1) is 2y = 2.
+    ExpressionTree f;
+    ASSERT_TRUE(build(f, rows[0].text));
+    Evaluator* pD;
+    ASSERT_TRUE(derive(f, 0, pD));
+    EXPECT_PRED2(nearly, valueAt(pD, rows[0].points[0]), Value(2));
+}
+
 #if SL_COMPLEX
+// On a branch cut the sign of the zero part picks the side the value comes
+// from, and the derivative must come from that side too: differences along
+// the cut that keep that zero's bits, on both sides of every cut.
+TEST_F(Derivatives, OnABranchCutTheDerivativeTakesTheValuesSide)
+{
+    struct Cut
+    {
+        const char* text;
+        Value along;            // the cut's direction: 1 on the real axis, i on the imaginary one
+        std::vector<double> at; // where the cut crosses that axis
+    };
+    const Value real(1, 0), imaginary(0, 1);
+    const Cut cuts[] = {
+        {"sqrt(x)", real, {-2}},
+        {"ln(x)", real, {-2}},
+        {"log(x)", real, {-0.5}},
+        {"x^1.5", real, {-2}},
+        {"x^y", real, {-2}},
+        {"asin(x)", real, {2.4, -1.5}},
+        {"acos(x)", real, {2.4, -1.5}},
+        {"atg(x)", imaginary, {2, -1.5}},
+        {"asnh(x)", imaginary, {2, -3}},
+        {"acsh(x)", real, {0.5, -2}},
+        {"atgh(x)", real, {2, -3}},
+        {"asin(x + 2)", real, {0.4}},
+    };
+    for (const Cut& cut : cuts)
+    {
+        ExpressionTree f;
+        ASSERT_TRUE(build(f, cut.text)) << cut.text << errors();
+        Evaluator* pF = solver._pools->evaluators.getEntry();
+        ASSERT_TRUE(f.createPostFix(pF));
+        Evaluator* pD;
+        ASSERT_TRUE(derive(f, 0, pD)) << cut.text << errors();
+        for (const double c : cut.at)
+            for (const double zero : {0.0, -0.0})
+            {
+                // x on the cut, y = 0.7 the exponent
+                Point p = {cut.along == real ? Value(c, zero) : Value(zero, c), 0.7, 0, 1, 4};
+                auto moved = [&](double h) {
+                    Point q = p;
+                    if (cut.along == real)
+                        q[0].real(c + h);
+                    else
+                        q[0].imag(c + h);
+                    return valueAt(pF, q);
+                };
+                const double h = 1e-4;
+                const Value difference =
+                    (8.0 * (moved(h / 2) - moved(-h / 2)) - (moved(h) - moved(-h))) / (6.0 * h * cut.along);
+                const Value got = valueAt(pD, p);
+                EXPECT_TRUE(agree(got, difference, 1e-6)) << cut.text << " at (" << p[0].real() << ", " << p[0].imag()
+                                                          << "): " << got << ", difference " << difference;
+            }
+    }
+}
+
 // With conjugate variables (x and its partner y = conj(x) here), conj(u)
 // is differentiated as conj(du/d conj(x)): the Wirtinger derivative, which
 // differences along the real and the imaginary axis give on the slice

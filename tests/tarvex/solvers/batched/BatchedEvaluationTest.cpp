@@ -1,7 +1,9 @@
 // Every model text of the examples, the test fixtures and the model fuzz
 // seeds, compiled by the solver of its type: the batched evaluation of its
-// shared values, residuals and Jacobian agrees with the per-token machine.
+// shared values, residuals and Jacobian agrees with the per-token machine,
+// and its Jacobian with the differences of its residuals.
 #include <BatchedVsPerToken.h>
+#include <FiniteDifferences.h>
 #include <LoaderSupport.h>
 #include <expr/CU.h>
 #include <gtest/gtest.h>
@@ -84,6 +86,32 @@ TEST(BatchedEvaluation, AgreesWithPerTokenMachineOnEveryModelText)
         }
     }
     EXPECT_GE(compiled, 10);
+}
+
+// At a point near the start values every Jacobian entry agrees with the
+// central difference of its residual, and no residual moves with a
+// variable where the Jacobian has no entry.
+TEST(BatchedEvaluation, JacobianAgreesWithTheDifferencesOfEveryModelText)
+{
+    unsigned checked = 0;
+    for (const fs::path& p : modelTexts())
+    {
+        Compiled c(readText(p));
+        if (!c.ok)
+            continue;
+        std::vector<Solver*> solvers {c.solver.get()};
+        for (sc::ISolver<Value>* pSub : c.solver->_subModels)
+            solvers.push_back(dynamic_cast<Solver*>(pSub));
+        for (Solver* pSolver : solvers)
+        {
+            const test::DifferenceCheck d = test::checkJacobianByDifferences(*pSolver, 20261211);
+            checked += d.checked;
+            for (const test::Contradiction& k : d.contradictions)
+                ADD_FAILURE() << p << ": d(row " << k.row << ")/d(" << pSolver->getSymbolName(k.col)
+                              << ") = " << k.entry << ", the difference " << k.difference;
+        }
+    }
+    EXPECT_GE(checked, 100u);
 }
 
 Compiled ring()

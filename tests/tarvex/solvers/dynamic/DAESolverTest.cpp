@@ -60,6 +60,38 @@ TEST(DAESolver, EachMethodStepsAsItsStabilityFunction)
         }
 }
 
+// A limit in a differential equation, in both forms, one step of 0.1 from
+// 1: free, it steps as the equation without it, by R(-5) for lim(50 x) (a
+// stiff step that no Jacobian without the limit's entry reaches) and by
+// R(-0.05) for lim(0.5 x); clamped through the whole step, x' = -1 gives 0.9
+// with every method. Each point of a step reads the limit at its own values.
+TEST(DAESolver, LimitsInDifferentialEquations)
+{
+    for (const Method& m : methods)
+    {
+        const std::pair<const char*, double> limits[] = {
+            {"lim(50*x, -1000, 1000)", m.R(-5)}, {"lim(0.5*x, -1000, 1000)", m.R(-0.05)}, {"lim(50*x, -1, 1)", 0.9}};
+        for (const auto& [limit, expected] : limits)
+            for (const std::string& form : {std::string("x' = -") + limit, "x = int(-" + std::string(limit) + ")"})
+            {
+                DAE c(decay(m.name, form));
+                ASSERT_TRUE(c.ok) << m.name << " " << form << c.load.log << c.log;
+                c.solver.setIntegrationStepSize(0.1);
+                ASSERT_TRUE(c.solver.reset(0));
+                EXPECT_EQ(c.solver.step(1), S::OK) << m.name << " " << form << c.log;
+                EXPECT_NEAR(re(c.value("x")), expected, 1e-12) << m.name << " " << form;
+            }
+    }
+    // An algebraic variable read through the limit alone: y = 50 x, and the
+    // Euler step x = 1 - 0.1 y gives 1/6.
+    DAE c(dynamicModel("DAE", ", method = Euler", {"x = 1\ny = 50", "", "x' = -lim(y, -1000, 1000)", "y = 50*x"}));
+    ASSERT_TRUE(c.ok) << c.log;
+    c.solver.setIntegrationStepSize(0.1);
+    ASSERT_TRUE(c.solver.reset(0));
+    EXPECT_EQ(c.solver.step(1), S::OK) << c.log;
+    EXPECT_NEAR(re(c.value("x")), 1.0 / 6, 1e-12);
+}
+
 TEST(DAESolver, AlgebraicEquationsFollowTheStates)
 {
     // x' = -x/tau with y = 2x: the trapezoid gives x = (1 - 0.01)/(1 + 0.01).

@@ -33,6 +33,23 @@ TEST(ODESolver, HeunSteps)
     }
 }
 
+// Each slope reads the limit at its own point: free, lim(x) is x and the
+// step is Heun's 0.905; clamped at 0.5 through the step, x' = -0.5 gives 0.95.
+TEST(ODESolver, LimitsAtBothSlopes)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"x' = -lim(x, -10, 10)", 0.905}, {"x = int(-lim(x, -10, 10))", 0.905}, {"x' = -lim(x, -0.5, 0.5)", 0.95}};
+    for (const auto& [form, expected] : cases)
+    {
+        ODE c(dynamicModel("ODE", "", {"x = 1", "", form}));
+        ASSERT_TRUE(c.ok) << form << c.log;
+        c.solver.setIntegrationStepSize(0.1);
+        ASSERT_TRUE(c.solver.reset(0));
+        EXPECT_EQ(c.solver.step(1), S::OK);
+        EXPECT_NEAR(re(c.value("x")), expected, 1e-15) << form;
+    }
+}
+
 TEST(ODESolver, BothSlopesAtTheirOwnTimes)
 {
     // f0 at t, f1 at t + h: exact for x' = t, and a system reads every

@@ -266,6 +266,44 @@ TEST(NRSolver, ComplexRoot)
     EXPECT_NEAR(c.value("z").imag(), 2, 1e-9);
 }
 
+// asin(z) = asin(2) from z = 3: Newton walks along the cut, where each step
+// needs the derivative of the side its value is on (the values' side is
+// that of the +0 imaginary part, asin(2) = pi/2 + 1.3169578969248166i).
+TEST(NRSolver, AlongABranchCut)
+{
+    for (const char* start : {"3", "3 + 0.01i"})
+    {
+        Compiled c(
+            std::string("Header:\nend\nModel [type = NL, domain = cmplx, eps = 1e-12]\nVars [conj = false]\nz = ") +
+            start + "\nNLEs\nasin(z) = 1.5707963267948966 + 1.3169578969248166i\nend\n");
+        ASSERT_TRUE(c.ok) << c.load.log << c.log;
+        EXPECT_EQ(c.solver.solve(), S::OK) << start;
+        EXPECT_NEAR(c.value("z").real(), 2, 1e-9) << start;
+        EXPECT_NEAR(c.value("z").imag(), 0, 1e-9) << start;
+    }
+}
+
+// a = 2 + i without its conjugate equation leaves #a free: a is solved, and
+// a warning names it; with the conjugate equation nothing is said.
+TEST(NRSolver, AConjugateTheEquationsLeaveFreeIsNamed)
+{
+    const std::pair<const char*, bool> cases[] = {{"a = 2 + 1i\na*conj(a) = 5", true},
+                                                  {"a = 2 + 1i\nconj(a) = 2 - 1i", false}};
+    for (const auto& [equations, warned] : cases)
+    {
+        Compiled c(model("a = 1", "", equations, ", domain = cmplx"));
+        ASSERT_TRUE(c.ok) << equations << c.load.log << c.log;
+        EXPECT_EQ(c.solver.solve(), S::OK) << equations;
+        EXPECT_NEAR(std::abs(c.value("a") - Value(2, 1)), 0, 1e-9) << equations;
+        std::vector<std::string> named;
+        for (const auto& e : c.log.entries)
+            if (e.text == "@SC.ConjugateNotMatched" && e.type == sc::ILog::Type::Warning && !e.arguments.empty())
+                named.push_back(e.arguments[0]);
+        EXPECT_EQ(named.size(), warned ? 1u : 0u) << equations;
+        EXPECT_EQ(named, std::vector<std::string>(named.size(), "a")) << equations;
+    }
+}
+
 TEST(NRSolver, ConjugateVariablesAreUnknownsToo)
 {
     // z conj(z) = 25 and z - conj(z) = 6i: |z| = 5, Im z = 3; from 3 + 2i, 4 + 3i.
@@ -286,6 +324,22 @@ TEST(NRSolver, ConjugateVariablesAreUnknownsToo)
     EXPECT_EQ(c.solver.getSparseSolver()->getNoOfAnalyses(), 1u);
 }
 #endif
+
+// The variable an outer limit reaches only through an inner one: 2 x y = 6
+// with y = 1.5 gives x = 2 however the limits nest.
+TEST(NRSolver, LimitsInsideLimits)
+{
+    for (const char* equation : {"lim(lim(x*y, 0, 10)*2, 0, 20) = 6", "lim(x*lim(y, 0, 10), 0, 20)*2 = 6",
+                                 "lim(2*lim(lim(x, -5, 5)*y, 0, 10), 0, 20) = 6"})
+    {
+        Compiled c(std::string("Header:\nend\nModel [type = NL") +
+                   (isComplexBuild ? ", domain = cmplx]\nVars [conj = false]\n" : "]\nVars\n") +
+                   "x = 1\nParams\ny = 1.5\nNLEs\n" + equation + "\nend\n");
+        ASSERT_TRUE(c.ok) << equation << c.load.log << c.log;
+        EXPECT_EQ(c.solver.solve(), S::OK) << equation << c.log;
+        EXPECT_NEAR(std::real(c.value("x")), 2, 1e-9) << equation;
+    }
+}
 
 TEST(SolverFactories, EveryKind)
 {

@@ -188,6 +188,54 @@ TEST(WLSSolver, ConjugateMeasurements)
     EXPECT_NEAR(std::abs(c.value("z") - Value(4, 3)), 0, 1e-9);
     EXPECT_NEAR(std::abs(c.value("#z") - Value(4, -3)), 0, 1e-9);
 }
+
+// z measured as 3.1 + 4.2i under each constraint a user can write on z and
+// conj(z): a complex one fixes z, a real one (Re z, Im z, |z|, the same
+// times i) fixes one real part and the measurement the other.
+TEST(WLSSolver, ConstraintsOnAVariableAndItsConjugate)
+{
+    const double shrink = 5 / std::hypot(3.1, 4.2); // onto the circle |z| = 5
+    const std::pair<const char*, Value> cases[] = {
+        {"z = 3 + 4i", Value(3, 4)},
+        {"z + conj(z) = 6", Value(3, 4.2)},
+        {"(z - conj(z))/2i = 4", Value(3.1, 4)},
+        {"z*conj(z) = 25", Value(3.1 * shrink, 4.2 * shrink)},
+        {"1i*(z + conj(z)) = 6i", Value(3, 4.2)},
+        {"z + conj(z) = 6\n(z - conj(z))/2i = 4", Value(3, 4)},
+    };
+    for (const auto& [constraints, expected] : cases)
+    {
+        CompiledWLS c(model("z = 1 + 1i", "", "z = 3.1 + 4.2i", constraints, ", domain = cmplx, eps = 1e-12"));
+        ASSERT_TRUE(c.ok) << constraints << c.load.log << c.log;
+        EXPECT_EQ(c.solver.solve(), S::OK) << constraints << c.log;
+        EXPECT_NEAR(std::abs(c.value("z") - expected), 0, 1e-9) << constraints << ": " << c.value("z");
+        EXPECT_EQ(c.value("#z"), std::conj(c.value("z"))) << constraints;
+    }
+}
+
+// A state estimation that fixes only the reference angle: the power flows
+// and magnitudes of a line are the same for the voltages turned by any
+// angle, and Im V1 = 0 picks the estimate V1 = 1.02, V2 = 0.98 - 0.05i that
+// the measurements were computed from.
+TEST(WLSSolver, ReferenceAngleAsAConstraint)
+{
+    const Value v1(1.02, 0), v2(0.98, -0.05), y = 1.0 / Value(0.01, 0.1);
+    auto text = [](const Value& v) {
+        char s[80];
+        std::snprintf(s, sizeof s, "(%.17g%+.17gi)", v.real(), v.imag());
+        return std::string(s);
+    };
+    const std::string measurements = "V1*conj(y*(V1 - V2)) = " + text(v1 * std::conj(y * (v1 - v2))) +
+                                     "\nV2*conj(y*(V2 - V1)) = " + text(v2 * std::conj(y * (v2 - v1))) +
+                                     "\nV1*conj(V1) = " + text(std::norm(v1)) +
+                                     "\nV2*conj(V2) = " + text(std::norm(v2));
+    CompiledWLS c(model("V1 = 1\nV2 = 1", "y = " + text(y), measurements, "(V1 - conj(V1))/2i = 0",
+                        ", domain = cmplx, eps = 1e-12"));
+    ASSERT_TRUE(c.ok) << c.load.log << c.log;
+    EXPECT_EQ(c.solver.solve(), S::OK) << c.log;
+    EXPECT_NEAR(std::abs(c.value("V1") - v1), 0, 1e-9) << c.value("V1");
+    EXPECT_NEAR(std::abs(c.value("V2") - v2), 0, 1e-9) << c.value("V2");
+}
 #endif
 
 TEST(WLSSolver, ModelErrors)

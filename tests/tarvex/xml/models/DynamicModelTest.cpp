@@ -149,6 +149,31 @@ TEST(XmlDynamicModel, DAEStepsByItsMethod)
     EXPECT_NEAR(cases[1].z, 0.0097068530, 1e-10);
 }
 
+// x' = -lim(50 x, -1000, 1000), h = 0.1 from 1: free, the limit steps as
+// x' = -50 x, by each method's R(-5) (implicit Euler 1/6, the trapezoid
+// -1.5/3.5, Gauss-Legendre the Pade forms).
+TEST(XmlDynamicModel, LimitsInDifferentialEquations)
+{
+    const double z = -5;
+    const std::pair<const char*, double> methods[] = {
+        {R"(method="Euler")", 1 / (1 - z)},
+        {"", (1 + z / 2) / (1 - z / 2)},
+        {R"(method="RK4")", (1 + z / 2 + z * z / 12) / (1 - z / 2 + z * z / 12)},
+        {R"(method="RK6")", (1 + z / 2 + z * z / 10 + z * z * z / 120) / (1 - z / 2 + z * z / 10 - z * z * z / 120)}};
+    for (const auto& [method, expected] : methods)
+    {
+        SCOPED_TRACE(method);
+        const std::string doc = daeModel(method, R"~(<Vars><Var name="x" val="1"/></Vars><Params dT="0.1"/>
+            <ODEqs><Eq fx="x' = -lim(50*x, -1000, 1000)"/></ODEqs>)~");
+        onBothRoads(dae, doc, [expected](XmlSolver<double>& s) {
+            ASSERT_TRUE(s.ok) << s.errors();
+            ASSERT_TRUE(s->reset(0));
+            EXPECT_EQ(s->step(1), S::OK);
+            EXPECT_NEAR(s.value("x"), expected, 1e-12);
+        });
+    }
+}
+
 TEST(XmlDynamicModel, TransferFunctionCoefficientsNameParameters)
 {
     // y/u = 1/(T s + 1) with T = 2 declared after the variables, and its
