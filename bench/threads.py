@@ -20,10 +20,11 @@ under three loads of the cores this process may run on (N of them):
   after its timed steps (each also stops itself after --busy-limit seconds);
 - (c) copies: N copies of the engine running the same case at once.
 
-Each run of a case is a process of its own that loads the model, takes one untimed step and
-then times --steps steps (solves); under (c) the copies start their timed steps together,
-and those done first go on stepping until the last is done.
-The two settings run --rounds times each, in turns, and their steps are pooled. The script
+Each run of a case is a process of its own that loads the model with each setting, takes one
+untimed step of each and then times --steps steps (solves) of each, in turns, so that both
+meet the same load. Under (c) each copy has one setting (the copies of one setting, then
+those of the other), the copies start their timed steps together, and those done first go on
+stepping until the last is done. There are --rounds runs, their steps pooled. The script
 prints per case and load the median and the worst step of each setting in ms (under (c) over
 all copies' steps) and the ratios default / one thread. The goals: at most 1.1 under (b) and
 (c), median and worst; under (a) at most 0.85 for the ladder (the power flow's quiet goals
@@ -66,11 +67,8 @@ def model_text(case, threads, data):
     return text
 
 
-def worker(case, threads, steps, module_dir, data):
-    """Loads the case, says "ready", waits for a line on stdin, prints its step times in ms."""
-    sys.path.insert(0, module_dir)
-    import Quenda
-
+def load(Quenda, case, threads, data):
+    """The case's model with the given threads (0: the default) and its step."""
     text = model_text(case, threads, data)
     if case == "ladder":
         model = Quenda.createRealDynamicModel(Quenda.DynamicProblem.DAE)
@@ -90,19 +88,34 @@ def worker(case, threads, steps, module_dir, data):
         def step():
             model.setVariableValues(start)
             assert solver.solve() == Quenda.Solution.OK
-    step()
+    return model, step
+
+
+def worker(case, settings, steps, module_dir, data):
+    """Loads the case once per thread setting, takes a step of each, says "ready", waits for a
+    line on stdin, then times the settings' steps in turns (each first every other time) and
+    prints their times in ms; it goes on stepping until the next line."""
+    sys.path.insert(0, module_dir)
+    import Quenda
+
+    models = {threads: load(Quenda, case, threads, data) for threads in settings}
+    for _, step in models.values():
+        step()
     print("ready", flush=True)
     sys.stdin.readline()
-    times = []
-    for _ in range(steps):
-        t0 = time.perf_counter()
-        step()
-        times.append(1e3 * (time.perf_counter() - t0))
+    times = {threads: [] for threads in settings}
+    for k in range(steps):
+        for threads in settings if k % 2 == 0 else reversed(settings):
+            t0 = time.perf_counter()
+            models[threads][1]()
+            times[threads].append(1e3 * (time.perf_counter() - t0))
     print(json.dumps(times), flush=True)
     # Copies that are done keep their cores busy until the last is done.
     while not select.select([sys.stdin], [], [], 0)[0]:
-        step()
-    model.release()
+        for _, step in models.values():
+            step()
+    for model, _ in models.values():
+        model.release()
 
 
 def start_busy(cores, limit):
@@ -138,10 +151,11 @@ def read_line(p, deadline):
             return line
 
 
-def run(case, threads, load, cores, args):
-    """The step times (ms) of one thread setting under one load; all copies' under (c)."""
+def run(case, settings, load, cores, args):
+    """Per thread setting, the step times (ms) under one load; all copies' under (c)."""
     copies = len(cores) if load == "copies" else 1
-    command = [sys.executable, __file__, "--worker", case, str(threads), str(args.steps), args.module_dir, args.data]
+    command = [sys.executable, __file__, "--worker", case, ",".join(map(str, settings)), str(args.steps),
+               args.module_dir, args.data]
     deadline = time.monotonic() + PHASE_LIMIT
     workers, busy = [], []
     try:
@@ -157,9 +171,10 @@ def run(case, threads, load, cores, args):
         for w in workers:
             w.stdin.write("go\n")
             w.stdin.flush()
-        times = []
+        times = {threads: [] for threads in settings}
         for w in workers:
-            times += json.loads(read_line(w, deadline))
+            for threads, steps in json.loads(read_line(w, deadline)).items():
+                times[int(threads)] += steps
         for w in workers:
             w.stdin.write("stop\n")
             w.stdin.flush()
@@ -173,13 +188,12 @@ def run(case, threads, load, cores, args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--worker", nargs=5, metavar=("CASE", "THREADS", "STEPS", "MODULE_DIR", "DATA"),
+    parser.add_argument("--worker", nargs=5, metavar=("CASE", "SETTINGS", "STEPS", "MODULE_DIR", "DATA"),
                         help=argparse.SUPPRESS)
     parser.add_argument("--cases", nargs="+", choices=("ladder", "pf", "se"), default=["ladder", "pf", "se"])
     parser.add_argument("--loads", nargs="+", choices=LOADS, default=list(LOADS))
     parser.add_argument("--steps", type=int, default=30, help="timed steps (solves) per run")
-    parser.add_argument("--rounds", type=int, default=3,
-                        help="runs of each thread setting, taken in turns, their steps pooled")
+    parser.add_argument("--rounds", type=int, default=3, help="runs of each case and load, their steps pooled")
     parser.add_argument("--busy-limit", type=float, default=300.0,
                         help="seconds after which a busy process stops itself")
     parser.add_argument("--module-dir", default=str(ROOT / "build" / "release" / "bin"))
@@ -187,8 +201,8 @@ def main():
                         help="the folder of the grids (powerflow/, stateestimation/)")
     args = parser.parse_args()
     if args.worker:
-        case, threads, steps, module_dir, data = args.worker
-        worker(case, int(threads), int(steps), module_dir, data)
+        case, settings, steps, module_dir, data = args.worker
+        worker(case, [int(t) for t in settings.split(",")], int(steps), module_dir, data)
         return 0
     # numpy and other libraries the module may pull in keep to one thread.
     for v in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
@@ -202,8 +216,12 @@ def main():
         for load in args.loads:
             one, default = [], []
             for _ in range(args.rounds):
-                one += run(case, 1, load, cores, args)
-                default += run(case, 0, load, cores, args)
+                # Side by side in one process; copies of the engine each with one setting.
+                both = [[1, 0]] if load != "copies" else [[1], [0]]
+                for settings in both:
+                    times = run(case, settings, load, cores, args)
+                    one += times.get(1, [])
+                    default += times.get(0, [])
             m1, w1 = statistics.median(one), max(one)
             md, wd = statistics.median(default), max(default)
             rm, rw = md / m1, wd / w1
