@@ -123,8 +123,8 @@ bool KluFactors<T>::refactorise(CompressedPattern& csc, T* values)
 }
 
 // On the lent threads when they gain (the plan is made on the first
-// refactorisation of new factors), otherwise by KLU: the factors are the
-// same bit for bit.
+// refactorisation of new factors) and have cores to run on, otherwise by
+// KLU: the factors are the same bit for bit.
 template <typename T>
 bool KluFactors<T>::refactoriseWithPivots(CompressedPattern& csc, T* values)
 {
@@ -134,7 +134,7 @@ bool KluFactors<T>::refactoriseWithPivots(CompressedPattern& csc, T* values)
         _plannedLanes = lanes;
         _parallel.plan(*_pSymbolic, *_pNumeric, lanes);
     }
-    if (_parallel.isPlannedFor(lanes))
+    if (_parallel.isPlannedFor(lanes) && _pThreads->sharing())
         return _parallel.refactor(csc.starts(), csc.indices(), values, *_pSymbolic, *_pNumeric, *_pThreads);
     return Klu<T>::refactor(csc.starts(), csc.indices(), values, _pSymbolic, _pNumeric, &_common) &&
            _common.status == KLU_OK;

@@ -11,13 +11,15 @@ namespace sparse::priv
 // What the plan needs of each column: the columns of L it reads (those
 // named in its column of U, all earlier), the multiply-adds it costs, the
 // first column that reads it, and its level, one past the highest level of
-// the columns it reads.
+// the columns it reads; and the multiply-adds of the longest chain of
+// columns each reading the one before, which no number of threads shortens.
 struct ColumnGraph
 {
     std::vector<long> updates;
     std::vector<int> firstReader; // -1: read by none
     std::vector<int> level;
     long total = 0;
+    long longestChain = 0;
 };
 
 namespace
@@ -25,6 +27,10 @@ namespace
 // Below this many multiply-adds (about a tenth of a millisecond on one
 // thread) waking the threads costs more than they save.
 constexpr long minUpdates = 50000;
+// The threads must be able to take at least this share off the work of one
+// thread: a chain of columns (a ladder, a line) gains nothing and pays for
+// every hand-over between threads.
+constexpr double minSaving = 0.25;
 // Multiply-adds a lane takes at least at a time: enough that the shared
 // counter is not touched for every small column near the leaves.
 constexpr long updatesPerTake = 1000;
@@ -88,21 +94,26 @@ template <typename T>
 ColumnGraph describeColumns(const klu_numeric& numeric)
 {
     const auto n = std::size_t(numeric.n);
-    ColumnGraph g {std::vector<long>(n, 0), std::vector<int>(n, -1), std::vector<int>(n, 0), 0};
+    ColumnGraph g {std::vector<long>(n, 0), std::vector<int>(n, -1), std::vector<int>(n, 0), 0, 0};
+    std::vector<long> chainTo(n, 0); // the longest chain ending at each column
     for (int k = 0; k < numeric.n; ++k)
     {
         const Stored<T> u = storedAt<T>(numeric.LUbx[0], numeric.Uip[k], numeric.Ulen[k]);
         long updates = numeric.Llen[k];
+        long chain = 0;
         int level = 0;
         for (int up = 0; up < u.length; ++up)
         {
             const auto j = std::size_t(u.index[up]);
             updates += numeric.Llen[j];
+            chain = std::max(chain, chainTo[j]);
             level = std::max(level, g.level[j] + 1);
             if (g.firstReader[j] < 0)
                 g.firstReader[j] = k;
         }
         g.updates[std::size_t(k)] = updates;
+        chainTo[std::size_t(k)] = chain + updates;
+        g.longestChain = std::max(g.longestChain, chain + updates);
         g.level[std::size_t(k)] = level;
         g.total += updates;
     }
@@ -223,7 +234,8 @@ void KluRefactor<T>::orderForLanes(const klu_numeric& numeric, unsigned lanes)
 {
     _takeStart.clear();
     const ColumnGraph g = describeColumns<T>(numeric);
-    if (g.total < minUpdates)
+    const long onLanes = std::max(g.longestChain, g.total / long(lanes));
+    if (g.total < minUpdates || double(onLanes) > (1.0 - minSaving) * double(g.total))
         return;
     std::vector<char> above;
     const std::vector<int> roots = cutForest(g, g.total / (long(lanes) * subtreesPerLane), above);

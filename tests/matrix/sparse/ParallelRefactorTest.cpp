@@ -55,10 +55,11 @@ public:
     }
 };
 
-// A 2-D grid of m x m nodes with a five-point stencil, unsymmetric values
-// that change with `seed`; large enough for the threads at m = 40. With
-// `oneWay`, some nodes also feed a far one that does not feed them back: a
-// pattern of unsymmetric structure.
+// A 2-D grid of m x m nodes (m x rows when given) with a five-point
+// stencil, unsymmetric values that change with `seed`; large enough for the
+// threads at m = 40. With `oneWay`, every 200th node also feeds a far one
+// that does not feed it back: a pattern of unsymmetric structure whose
+// factors stay wide enough to share.
 template <typename T>
 struct Grid
 {
@@ -66,14 +67,14 @@ struct Grid
     std::vector<int> Ap, Ai;
     std::vector<T> Ax;
 
-    Grid(int m, int seed, bool oneWay = false)
-        : n(m * m)
+    Grid(int m, int seed, bool oneWay = false, int rows = 0)
+        : n(m * (rows ? rows : m))
     {
         Ap.push_back(0);
         for (int c = 0; c < n; ++c)
         {
             const int x = c % m, y = c / m;
-            const int far = oneWay && c % 3 == 0 ? (c * 37 + 11) % n : -1;
+            const int far = oneWay && c % 200 == 0 ? (c * 37 + 11) % n : -1;
             for (int r : {std::min(c - m, far), c - m, c - 1, c, c + 1, c + m, std::max(c + m, far)})
             {
                 const bool neighbour = r >= 0 && r < n && (r / m == y || r % m == x);
@@ -91,7 +92,7 @@ struct Grid
 
     static T valueAt(int r, int c, int seed)
     {
-        const double wobble = double((r * 7919 + c * 104729 + seed * 1299709) % 1000) / 1000.0;
+        const double wobble = double((7919L * r + 104729L * c + 1299709L * seed) % 1000) / 1000.0;
         const double re = r == c ? 4.0 + wobble : -1.0 + 0.6 * wobble;
         if constexpr (std::is_same_v<T, double>)
             return re;
@@ -107,16 +108,18 @@ struct Factors
 {
     int m;
     bool oneWay;
+    int rows;
     Grid<T> grid;
     klu_common common {};
     klu_symbolic* pSymbolic = nullptr;
     klu_numeric* pKlu = nullptr;
     klu_numeric* pShared = nullptr;
 
-    explicit Factors(int m_, bool oneWay_ = false)
+    explicit Factors(int m_, bool oneWay_ = false, int rows_ = 0)
         : m(m_)
         , oneWay(oneWay_)
-        , grid(m_, 0, oneWay_)
+        , rows(rows_)
+        , grid(m_, 0, oneWay_, rows_)
     {
         klu_defaults(&common);
         common.scale = -1;
@@ -149,7 +152,7 @@ struct Factors
     // and the solutions through them, must agree bit for bit.
     void expectSameFactors(priv::KluRefactor<T>& shared, IParallel& threads, int seed)
     {
-        Grid<T> next(m, seed, oneWay);
+        Grid<T> next(m, seed, oneWay, rows);
         ASSERT_TRUE(priv::Klu<T>::refactor(next.Ap.data(), next.Ai.data(), next.Ax.data(), pSymbolic, pKlu, &common));
         ASSERT_TRUE(shared.refactor(next.Ap.data(), next.Ai.data(), next.Ax.data(), *pSymbolic, *pShared, threads));
         const T* kluPivots = static_cast<const T*>(pKlu->Udiag);
@@ -203,13 +206,16 @@ TYPED_TEST(ParallelRefactorTest, ZeroPivotIsReportedAndLeavesNoTrace)
     f.expectSameFactors(shared, threads, 6);
 }
 
+// A chain (a line of 30,000 nodes: each column reads the one before) has
+// work enough but nothing to share.
 TYPED_TEST(ParallelRefactorTest, PlansOnlyWhereThreadsGain)
 {
-    Factors<TypeParam> large(40), small(6);
+    Factors<TypeParam> large(40), small(6), chain(1, false, 30000);
     priv::KluRefactor<TypeParam> shared;
     EXPECT_FALSE(shared.plan(*large.pSymbolic, *large.pShared, 1));
     EXPECT_FALSE(shared.isPlannedFor(1));
     EXPECT_FALSE(shared.plan(*small.pSymbolic, *small.pShared, 4));
+    EXPECT_FALSE(shared.plan(*chain.pSymbolic, *chain.pShared, 4));
     EXPECT_TRUE(shared.plan(*large.pSymbolic, *large.pShared, 4));
     EXPECT_FALSE(shared.isPlannedFor(2));
 }

@@ -612,7 +612,8 @@ void BatchedPrograms::evaluate(CU& cu, Value* out) const
     {
         const unsigned threads = level.batches.threads();
         LevelRun run {level.batches, cu, out};
-        if (threads > 1 && pPool && pPool->size() == threads)
+        // On one thread while other work holds the cores: the values are the same.
+        if (threads > 1 && pPool && pPool->size() == threads && pPool->sharing())
             pPool->run(&runLevelPart, &run, level.batches.parts());
         else
             level.batches.evaluate(cu, out);
