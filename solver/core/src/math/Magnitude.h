@@ -1,7 +1,6 @@
 #pragma once
 // The size of a value of either value type, as the convergence tests
 // measure it: a complex value by the larger of its parts.
-#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -9,5 +8,11 @@ namespace math
 {
 inline double magnitude(double v) { return std::fabs(v); }
 
-inline double magnitude(const std::complex<double>& v) { return std::max(std::fabs(v.real()), std::fabs(v.imag())); }
+// A NaN in either part is the magnitude, so that it never passes a test.
+inline double magnitude(const std::complex<double>& v)
+{
+    const double re = std::fabs(v.real());
+    const double im = std::fabs(v.imag());
+    return im > re || std::isnan(im) ? im : re;
+}
 } // namespace math

@@ -270,6 +270,29 @@ TEST_F(Evaluators, Vectors)
     EXPECT_TRUE(EvaluatorVect().evaluateAssignments(&m.solver));
 }
 
+// A residual that is NaN in either part never lets a norm pass as small,
+// even beside a larger finite one.
+TEST_F(Evaluators, ANaNInEitherPartMakesTheNormNaN)
+{
+    EvaluatorVect v;
+    v.setSolver(&m.solver);
+    v.addEvaluator(m.write("x0"));
+    v.addEvaluator(m.write("-3"));
+#if SL_COMPLEX
+    const Value bad[] = {Value(nan, 0), Value(0, nan), Value(1, nan), Value(nan, 1)};
+#else
+    const Value bad[] = {nan};
+#endif
+    for (const Value& x : bad)
+    {
+        m.solver._x[0] = x;
+        Value out[2];
+        double norm = 0;
+        v.evaluateScale(out, 1.0, norm);
+        EXPECT_TRUE(std::isnan(norm)) << x;
+    }
+}
+
 TEST_F(Evaluators, StatisticsInputs)
 {
     StatsManager& stats = m.solver._stats;
