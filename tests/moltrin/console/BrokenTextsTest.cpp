@@ -26,8 +26,9 @@ struct Case
     Object object = Object::NLE;
 };
 
-// Loads the text into a model object with the console logger and solves it
-// when it loads; the lines printed on the way.
+// Loads the text into a model object with the console logger and, when it
+// loads, solves it or makes one time step from 0; the lines printed on the
+// way.
 Lines printedFor(const Case& c)
 {
     return printedLines([&c](sc::ILog& log) {
@@ -35,7 +36,8 @@ Lines printedFor(const Case& c)
         if (c.object == Object::DAE)
         {
             sc::IRealDynamicModel* pModel = sc::createRealDynamicModel(sc::IDynamic::Problem::DAE, &log, 100);
-            pModel->initFromString(text);
+            if (pModel->initFromString(text) && pModel->getSolverInterface()->reset(0))
+                pModel->getSolverInterface()->step(1);
             pModel->release();
             return;
         }
@@ -51,6 +53,7 @@ TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
 {
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n"; // lines 1 to 4
     const std::string wlsHead = "Header:\nend\nModel [type = WLS]\nVars\n";
+    const std::string daeHead = "Header:\nend\nModel [type = DAE]\nVars\n";
     const std::string notFinite = " has no finite value where the solve or the time step starts: a function is "
                                   "outside its domain or a division is by zero [@SC.ResidualNotFinite]";
     const Case cases[] = {
@@ -133,6 +136,16 @@ TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
          {"Error! line 11: constraint 1" + notFinite},
          true,
          Object::WLS},
+        {"an algebraic equation of a time step that is not finite",
+         daeHead + "x = -1\ny = 0\nODEs\nx' = 1\nNLEs\ny = sqrt(x)\nend\n",
+         {"Error! line 10: equation 1" + notFinite},
+         true,
+         Object::DAE},
+        {"a differential equation of a time step that is not finite",
+         daeHead + "x = 1\ny = 0\nODEs\nx' = -x\ny' = ln(y)\nend\n",
+         {"Error! line 9: differential equation 2" + notFinite},
+         true,
+         Object::DAE},
         {"a text of another kind",
          "Header:\nend\nModel [type = WLS]\nVars\nx = 1\nWLSEs\nx = 2 [w = 1]\nend\n",
          {"Error! the text is a real WLS model: load it into a model made by createRealStaticModel with the problem "

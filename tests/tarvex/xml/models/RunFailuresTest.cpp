@@ -103,6 +103,20 @@ TEST(XmlRunFailures, ARowThatIsNotFiniteIsNamed)
                                        measurements + R"xml(<ECs><Eq fx="x = sqrt(y)"/></ECs>)xml"),
          S::SolutionError,
          {"constraint", "1"}},
+        {"algebraic equation",
+         dae,
+         xmlModel(R"(type="DAE")", R"xml(<Vars><Var name="x" val="-1"/><Var name="y"/></Vars>
+                 <Params dT="0.1"/><ODEqs><Eq fx="x' = 1"/></ODEqs><NLEqs><Eq fx="y = sqrt(x)"/></NLEqs>)xml"),
+         S::SolutionError,
+         {"equation", "1"}},
+        // Each state has three rows of the step with its two stages.
+        {"differential equation",
+         dae,
+         xmlModel(R"(type="DAE" method="RK4")",
+                  R"xml(<Vars><Var name="x" val="1"/><Var name="y"/></Vars>
+                 <Params dT="0.1"/><ODEqs><Eq fx="x' = -x"/><Eq fx="y' = ln(y)"/></ODEqs>)xml"),
+         S::SolutionError,
+         {"differential equation", "2"}},
     };
     for (const Case& c : cases)
         for (Road road : {Road::File, Road::Text})
@@ -111,8 +125,11 @@ TEST(XmlRunFailures, ARowThatIsNotFiniteIsNamed)
             CollectingLog log;
             XmlSolver<double> s(c.factory, c.document, road, &log);
             ASSERT_TRUE(s.ok) << s.errors();
+            // A time step starts from the point reset leaves.
+            const bool dynamic = c.factory == dae;
+            ASSERT_TRUE(!dynamic || s->reset(0));
             const std::vector<double> start(s->getVariablesPtr(), s->getVariablesPtr() + s->getNumberVariables());
-            EXPECT_EQ(s->solve(), c.status);
+            EXPECT_EQ(dynamic ? s->step(1) : s->solve(), c.status);
             ASSERT_EQ(log.entries.size(), 1u);
             EXPECT_EQ(log.entries[0].text, "@SC.ResidualNotFinite");
             EXPECT_EQ(log.entries[0].arguments, c.named);
