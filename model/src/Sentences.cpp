@@ -264,8 +264,8 @@ constexpr Entry s_logged[] = {
     {"@SC.NLNvars!=NEQsl", "the number of equations differs from the number of variables"},
     {"@SC.NoModelToSolve", "there is no model to solve; load one first"},
     {"@SC.ErrFactorize", "the equations are singular at the starting values: their Jacobian cannot be factorised"},
-    {"@SC.ResidualNotFinite", "equation @ has no finite value at the starting values: a function is outside its "
-                              "domain or a division is by zero"},
+    {"@SC.ResidualNotFinite", "@ @ has no finite value where the solve or the time step starts: a function is "
+                              "outside its domain or a division is by zero"},
     {"@SC.ErrFactorizeSub",
      "the sub-model's equations are singular at the starting values: their Jacobian cannot be factorised"},
     {"@SC.FactorizationError", "the equations became singular during the iterations"},

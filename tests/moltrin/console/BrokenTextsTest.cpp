@@ -13,6 +13,7 @@ namespace
 enum class Object
 {
     NLE,
+    WLS,
     DAE
 };
 
@@ -25,8 +26,9 @@ struct Case
     Object object = Object::NLE;
 };
 
-// Loads the text into a model object with the console logger and solves it
-// when it loads; the lines printed on the way.
+// Loads the text into a model object with the console logger and, when it
+// loads, solves it or makes one time step from 0; the lines printed on the
+// way.
 Lines printedFor(const Case& c)
 {
     return printedLines([&c](sc::ILog& log) {
@@ -34,11 +36,13 @@ Lines printedFor(const Case& c)
         if (c.object == Object::DAE)
         {
             sc::IRealDynamicModel* pModel = sc::createRealDynamicModel(sc::IDynamic::Problem::DAE, &log, 100);
-            pModel->initFromString(text);
+            if (pModel->initFromString(text) && pModel->getSolverInterface()->reset(0))
+                pModel->getSolverInterface()->step(1);
             pModel->release();
             return;
         }
-        sc::IRealStaticModel* pModel = sc::createRealStaticModel(sc::IStatic::Problem::NLE, &log, 100);
+        const auto problem = c.object == Object::WLS ? sc::IStatic::Problem::WLS : sc::IStatic::Problem::NLE;
+        sc::IRealStaticModel* pModel = sc::createRealStaticModel(problem, &log, 100);
         if (pModel->initFromString(text))
             pModel->getSolverInterface()->solve();
         pModel->release();
@@ -48,6 +52,10 @@ Lines printedFor(const Case& c)
 TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
 {
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n"; // lines 1 to 4
+    const std::string wlsHead = "Header:\nend\nModel [type = WLS]\nVars\n";
+    const std::string daeHead = "Header:\nend\nModel [type = DAE]\nVars\n";
+    const std::string notFinite = " has no finite value where the solve or the time step starts: a function is "
+                                  "outside its domain or a division is by zero [@SC.ResidualNotFinite]";
     const Case cases[] = {
         // the byte-order mark is read past: the first fault is the model's own
         {"byte-order mark",
@@ -111,14 +119,33 @@ TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
          head + "x = 1\nParams\np = 1/0\nNLEs\nx = p\nend\n",
          {"Warning! line 7, column 1: the value of p is not a finite number: a division by zero, a function "
           "outside its domain or a number beyond 1.8e308 [@SC.InitValNotFinite]",
-          "Error! line 9: equation 1 has no finite value at the starting values: a function is outside its domain "
-          "or a division is by zero [@SC.ResidualNotFinite]"},
+          "Error! line 9: equation 1" + notFinite},
          true},
+        // a row that is not finite where the iterations start, of each kind
         {"a residual that is not finite",
          head + "x = -1\ny = 1\nNLEs\ny = 1\nln(x + 1) = 2\nend\n",
-         {"Error! line 9: equation 2 has no finite value at the starting values: a function is outside its domain "
-          "or a division is by zero [@SC.ResidualNotFinite]"},
+         {"Error! line 9: equation 2" + notFinite},
          true},
+        {"a measurement that is not finite",
+         wlsHead + "x = 0\nWLSEs\nx = 1\nln(x) = 2\nend\n",
+         {"Error! line 8: measurement 2" + notFinite},
+         true,
+         Object::WLS},
+        {"a constraint that is not finite",
+         wlsHead + "x = 1\ny = -1\nWLSEs\nx = 1\ny = 1\nECs\nx = sqrt(y)\nend\n",
+         {"Error! line 11: constraint 1" + notFinite},
+         true,
+         Object::WLS},
+        {"an algebraic equation of a time step that is not finite",
+         daeHead + "x = -1\ny = 0\nODEs\nx' = 1\nNLEs\ny = sqrt(x)\nend\n",
+         {"Error! line 10: equation 1" + notFinite},
+         true,
+         Object::DAE},
+        {"a differential equation of a time step that is not finite",
+         daeHead + "x = 1\ny = 0\nODEs\nx' = -x\ny' = ln(y)\nend\n",
+         {"Error! line 9: differential equation 2" + notFinite},
+         true,
+         Object::DAE},
         {"a text of another kind",
          "Header:\nend\nModel [type = WLS]\nVars\nx = 1\nWLSEs\nx = 2 [w = 1]\nend\n",
          {"Error! the text is a real WLS model: load it into a model made by createRealStaticModel with the problem "

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace test
 {
@@ -69,6 +70,31 @@ TEST(DynamicModel, ExplicitStepsAndResetsItsTime)
     EXPECT_EQ(dynamic.step(10), S::OK);
     EXPECT_NEAR(valueOf(*model, "x"), std::pow(0.905, 10), 1e-14);
     EXPECT_NEAR(valueOf(*model, "t"), 6, 1e-12);
+}
+
+// y = sqrt(0.25 - t) has no value past t = 0.25: the step to 0.3 fails where
+// it starts, naming the equation's line, and leaves the point of 0.2.
+TEST(DynamicModel, AStepThatStartsWhereARowIsNotFiniteChangesNothing)
+{
+    CollectingLog log;
+    auto model = dynamicModel(sc::IDynamic::Problem::DAE, &log);
+    ASSERT_TRUE(model->initFromString(text("Header:\ndTime = 0.1\nend\nModel [type = DAE]\nVars\nx = 0\ny = 0.5\n"
+                                           "ODEs\nx' = 1\nNLEs\ny = sqrt(0.25 - t)\nend\n")))
+        << log;
+    sc::IDynamic& dynamic = *model->getSolverInterface();
+    ASSERT_TRUE(dynamic.reset(0));
+    ASSERT_EQ(dynamic.step(2), S::OK) << log;
+    const double x = valueOf(*model, "x"), y = valueOf(*model, "y"), t = valueOf(*model, "t");
+    EXPECT_NEAR(x, 0.2, 1e-12);
+    EXPECT_NEAR(y, std::sqrt(0.05), 1e-12);
+    EXPECT_EQ(dynamic.step(1), S::SolutionError);
+    EXPECT_EQ(valueOf(*model, "x"), x);
+    EXPECT_EQ(valueOf(*model, "y"), y);
+    EXPECT_EQ(valueOf(*model, "t"), t);
+    ASSERT_EQ(log.entries.size(), 1u) << log;
+    EXPECT_EQ(log.entries[0].text, "@SC.ResidualNotFinite");
+    EXPECT_EQ(log.entries[0].line, 11u);
+    EXPECT_EQ(log.entries[0].arguments, (std::vector<std::string> {"equation", "1"}));
 }
 } // namespace
 } // namespace test

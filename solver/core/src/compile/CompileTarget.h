@@ -3,6 +3,7 @@
 // evaluator groups (the residuals f(x), the shared values, the supplementary
 // groups) and the solvers of the sub-model. The compiler knows no solver
 // class; a solver is a compile target and makes the child solvers.
+#include <compile/RowOrigin.h>
 #include <expr/Build.h>
 #include <expr/EvaluatorVect.h>
 #include <expr/Workspace.h>
@@ -48,8 +49,9 @@ public:
 
     // Evaluator groups of the model; the residuals f(x).
     EvaluatorVect _fx;
-    // The text's line of each equation of f(x), for messages (none from XML).
-    std::vector<std::uint32_t> _equationLines;
+    // The origin of each row of f(x) and of the constraints.
+    std::vector<RowOrigin> _fxOrigins;
+    std::vector<RowOrigin> _constraintOrigins;
     // The programs of the shared values, in the order they are computed
     // (a slot's program may read the slots made before it), and the slot
     // of each.

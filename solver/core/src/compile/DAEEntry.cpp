@@ -150,9 +150,10 @@ bool RPNDerivParser::discretiseEquations(sc::ModelLevel level, unsigned& row)
     matrix::Butcher<3> tableau;
     if (_nStages > 0)
         initButcher(tableau);
-    for (ModelIterator it = _pModel->getGroupIterator(sc::Group::ODEs, level); it.isValid(); ++it)
+    unsigned number = 1;
+    for (ModelIterator it = _pModel->getGroupIterator(sc::Group::ODEs, level); it.isValid(); ++it, ++number)
     {
-        enterLine(it);
+        beginRowsOf(sc::Group::ODEs, number, enterLine(it).line);
         ExpressionTree& tree = *newTree();
         ExpTreeNode* pIntNode = nullptr;
         const int var = parseDifferentialEquation(it, tree, pIntNode, false);

@@ -27,14 +27,10 @@ bool RPNDerivParser::lexLine(const ModelIterator& it, unsigned offset, sc::Expre
     return createTokenList(_pModel->getExpressionTokens(), it, offset, type, it.getLine().nTokens);
 }
 
-namespace
-{
-// The group of an equation kind: non-linear equations, measurements, constraints.
-sc::Group groupOf(char kind)
+sc::Group RPNDerivParser::groupOf(char kind)
 {
     return kind == 'H' ? sc::Group::WLSEs : (kind == 'E' ? sc::Group::ECs : sc::Group::NLEs);
 }
-} // namespace
 
 bool RPNDerivParser::parseEquations(sc::Group group, sc::ModelLevel level, unsigned nEquations, char kind,
                                     const char* errorKey, unsigned firstRow)
@@ -44,8 +40,7 @@ bool RPNDerivParser::parseEquations(sc::Group group, sc::ModelLevel level, unsig
     for (unsigned eq = firstRow; eq < firstRow + nEquations && it.isValid(); ++eq, ++it)
     {
         const Position at = enterLine(it);
-        if (kind == 'F')
-            noteEquationLine(eq, at.line);
+        beginRowsOf(group, eq - firstRow + 1, at.line);
         if (!parseNLEquation(it, eq, count, kind))
         {
             // A batch before this equation failed first when the writer's did.
@@ -60,14 +55,6 @@ bool RPNDerivParser::parseEquations(sc::Group group, sc::ModelLevel level, unsig
     }
     _pSolverData->logLine = 0;
     return true;
-}
-
-void RPNDerivParser::noteEquationLine(unsigned eq, std::uint32_t line)
-{
-    std::vector<std::uint32_t>& lines = solver()._equationLines;
-    if (lines.size() <= eq)
-        lines.resize(eq + 1);
-    lines[eq] = line;
 }
 
 bool RPNDerivParser::parseNLEquation(ModelIterator& it, unsigned eq, unsigned& count, char kind)
@@ -109,6 +96,10 @@ bool RPNDerivParser::createNLJacAndFx(ExpressionTree& tree, unsigned eq, unsigne
 {
     // A constraint goes to the constraints, every other kind to f(x).
     EvaluatorVect& residuals = kind == 'E' ? *_pConstraints : solver()._fx;
+    std::vector<RowOrigin>& origins = kind == 'E' ? solver()._constraintOrigins : solver()._fxOrigins;
+    if (origins.size() <= eq)
+        origins.resize(eq + 1);
+    origins[eq] = _origin;
     EvaluatorSparseMatrix* pJacobian = kind == 'E' ? _pConstraintJacobian : _pJacobian;
     ExpressionPools& pools = *_pSolverData->pPools;
     Evaluator* pFx = pools.evaluators.getEntry();

@@ -4,6 +4,7 @@
 // sparse Jacobian, built by symbolic differentiation of every equation by
 // every variable it uses. One compiler serves one model read and owns
 // nothing afterwards: its products stay in the solver, its compile target.
+#include <compile/RowOrigin.h>
 #include <expr/Build.h>
 #include <expr/Discretisation.h>
 #include <expr/EvaluatorSparseMatrix.h>
@@ -222,9 +223,13 @@ protected:
     // Equations.
     bool parseNLEquation(ModelIterator& it, unsigned eq, unsigned& count, char kind);
     bool createNLJacAndFx(ExpressionTree& tree, unsigned eq, unsigned& count, char kind);
+    // The equation whose rows createNLJacAndFx adds next: each row keeps it
+    // as its origin.
+    void beginRowsOf(sc::Group group, unsigned number, std::uint32_t line) { _origin = {line, number, group}; }
+    // The group of an equation kind: non-linear equations, measurements, constraints.
+    static sc::Group groupOf(char kind);
     // A group of equation lines of one kind ('F', 'H' or 'E'), each reported
     // with errorKey at its line when it fails.
-    void noteEquationLine(unsigned eq, std::uint32_t line);
     bool parseEquations(sc::Group group, sc::ModelLevel level, unsigned nEquations, char kind, const char* errorKey,
                         unsigned firstRow = 0);
     // The weight of the measurement line at it (1 without a w attribute);
@@ -353,6 +358,7 @@ protected:
     std::vector<int> _diffVars;
     int _nStages = 0;
     std::vector<sTF> _tfs; // one per TFs line, in their order
+    RowOrigin _origin;     // of the rows being compiled
     bool _collecting = true;
     // Whether full batches of equations go to a writer thread, after the
     // first few: a model of a few batches compiles faster without the

@@ -247,7 +247,7 @@ bool RPNDerivParser::compileTransferFunctions(sc::ModelLevel level, unsigned& ro
     std::size_t k = 0;
     for (ModelIterator it = _pModel->getGroupIterator(sc::Group::TFs, level); it.isValid(); ++it, ++k)
     {
-        enterLine(it);
+        beginRowsOf(sc::Group::TFs, unsigned(k + 1), enterLine(it).line);
         if (!compileTransferFunction(it, _tfs[k], tableau, row))
             return false;
     }

@@ -153,7 +153,8 @@ sc::Solution DAESolver::fail(sc::Solution status, const char* key)
 {
     _status = status;
     writeStatus();
-    reportRunFailure(key);
+    if (key)
+        reportRunFailure(key);
     return status;
 }
 
@@ -291,7 +292,11 @@ sc::Solution DAESolver::solve(bool advance)
     if (_attribs.valuesChanged)
         _refill = true;
     _attribs.valuesChanged = 0;
-    const sc::Solution status = iterate(norm0);
+    // sqrt(-1) or 1/0 where the step starts would show as a Jacobian that
+    // cannot be factorised, or a step that runs off, with no line: the row
+    // is named instead.
+    const sc::Solution status =
+        reportNonFiniteRow(_F.data(), _F.size(), _fxOrigins) ? fail(S::FactorizationError, nullptr) : iterate(norm0);
     if (status != S::OK)
     {
         // The iterate is no point of the model: the next step starts from

@@ -74,6 +74,7 @@ private:
     bool refactorise();
     // Whether a parameter that the Jacobian reads changed since the last call.
     bool jacobianParametersChanged();
+    // The step fails with status; key, when there is one, is logged as its reason.
     sc::Solution fail(sc::Solution status, const char* key);
 
     DAEVarMap _daeVarMap;

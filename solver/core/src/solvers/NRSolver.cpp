@@ -30,6 +30,19 @@ sparse::ISolver<Value, int>* createLUSolver(int n, int capacity)
                                    sparse::Pivoting::Relaxed, sparse::Ordering::AMD);
 #endif
 }
+
+// What the messages call a row of each group.
+const char* rowKind(sc::Group group)
+{
+    switch (group)
+    {
+    case sc::Group::WLSEs: return "measurement";
+    case sc::Group::ECs: return "constraint";
+    case sc::Group::ODEs: return "differential equation";
+    case sc::Group::TFs: return "transfer function";
+    default: return "equation";
+    }
+}
 } // namespace
 
 NRSolver::NRSolver(sc::ILog* pLog)
@@ -396,14 +409,23 @@ struct NRSolver::Pass
     }
 };
 
-void NRSolver::reportNonFiniteResidual(int eq) const
+bool NRSolver::reportNonFiniteRow(const Value* values, std::size_t count, const std::vector<RowOrigin>& origins,
+                                  std::size_t valuesPerRow) const
 {
+    std::size_t k = 0;
+    while (k < count && isFinite(values[k]))
+        ++k;
+    if (k == count)
+        return false;
     _runFailure = "@SC.ResidualNotFinite";
     if (!_pLog)
-        return;
-    const std::uint32_t line = std::size_t(eq) < _equationLines.size() ? _equationLines[std::size_t(eq)] : 0;
-    const std::string number = std::to_string(eq + 1);
-    _pLog->translateAndAdd("@SC.ResidualNotFinite", line, 0, sc::ILog::Type::Error, number.c_str(), nullptr);
+        return true;
+    const std::size_t row = k / valuesPerRow;
+    const RowOrigin origin = row < origins.size() ? origins[row] : RowOrigin {0, std::uint32_t(row + 1)};
+    const std::string number = std::to_string(origin.number);
+    _pLog->translateAndAdd("@SC.ResidualNotFinite", origin.line, 0, sc::ILog::Type::Error, rowKind(origin.group),
+                           number.c_str(), nullptr);
+    return true;
 }
 
 sc::Solution NRSolver::runPasses(unsigned& pass)
@@ -424,12 +446,8 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
     }
     // sqrt(-1) or 1/0 at the start would show as a Jacobian that cannot be
     // factorised, with no line: the equation is named instead.
-    for (int k = 0; k < _nVars; ++k)
-        if (!isFinite(_F[std::size_t(k)]))
-        {
-            reportNonFiniteResidual(k);
-            return finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
-        }
+    if (reportNonFiniteRow(_F.data(), _F.size(), _fxOrigins))
+        return finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
     for (pass = 1;; ++pass)
     {
         const sc::Solution status = Pass {*this, pass}.run(norm);

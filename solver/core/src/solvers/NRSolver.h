@@ -96,8 +96,11 @@ protected:
     // starts there, told to the record (LimitFix, the group's name) and the
     // consumer. False when no further pass is allowed: the solve ends.
     bool startLimitPass(unsigned pass, const SolutionLimits::Group& group);
-    // Residual eq (from 0) is infinite or NaN at the start values.
-    void reportNonFiniteResidual(int eq) const;
+    // The first of count values whose value is infinite or NaN, each row
+    // of origins having valuesPerRow of them, is named in the log by its
+    // row's origin and becomes the run's failure; false when all are finite.
+    bool reportNonFiniteRow(const Value* values, std::size_t count, const std::vector<RowOrigin>& origins,
+                            std::size_t valuesPerRow = 1) const;
 
     // The Jacobian of f(x) (of the measurements, for the least-squares kind).
     EvaluatorSparseMatrix _jacobian;

@@ -21,7 +21,7 @@ constexpr RunFailure s_runFailures[] = {
     {"@SC.FactorizationError", "Singular Jacobian during the iterations"},
     {"@SC.FactorErrorSubModel", "Singular Jacobian of the sub-model during its iterations"},
     {"@SC.DAEFactorizationError", "Singular Jacobian of the time step"},
-    {"@SC.ResidualNotFinite", "An equation has no finite value at the start values"},
+    {"@SC.ResidualNotFinite", "An equation or measurement has no finite value where the solve or time step starts"},
     {"@SC.LUSolveError", "No Newton step: the linear system has no solution"},
     {"@SC.LUSolveErrorSubModel", "No Newton step of the sub-model: its linear system has no solution"},
     {"@CE.WLSEErrorSolve", "The normal equations of the measurements have no solution"},

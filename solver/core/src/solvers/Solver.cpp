@@ -54,7 +54,8 @@ void Solver::clearModel()
     _modelName = td::StringExt();
     _sharedValues.clear();
     _sharedSlots.clear();
-    _equationLines.clear();
+    _fxOrigins.clear();
+    _constraintOrigins.clear();
     _sharedBatches.clear();
     _stepConstantSlots.clear();
     for (EvaluatorVect* pGroup :

@@ -307,6 +307,13 @@ double WLSSolver::constraintResidual()
     return sum;
 }
 
+bool WLSSolver::reportNonFiniteRows() const
+{
+    const std::size_t perEquation = std::size_t(rowsPerEquation());
+    return reportNonFiniteRow(_r.getData(), _nMeasurements * perEquation, _fxOrigins, perEquation) ||
+           reportNonFiniteRow(_c.getData(), _constraints.size() * perEquation, _constraintOrigins, perEquation);
+}
+
 // One pass of Gauss-Newton steps from the present point, until a step is
 // below the precision with the constraints met, or a stop rule fires.
 struct WLSSolver::Pass
@@ -322,6 +329,10 @@ struct WLSSolver::Pass
         {
             const unsigned i = s.beginIteration(number);
             s.evaluateMeasurements();
+            // sqrt(-1) or 1/0 at the start would show as normal equations
+            // without a solution, with no line: the row is named instead.
+            if (number == 1 && i == 1 && s.reportNonFiniteRows())
+                return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
             s.formNormalEquations();
             if (!s._pSparse->solve())
                 return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);

@@ -87,6 +87,9 @@ private:
     double takeStep();
     // The L1 norm of c(x) at the present x.
     double constraintResidual();
+    // A measurement or constraint of the last evaluation whose value is not
+    // finite is named; true when there is one.
+    bool reportNonFiniteRows() const;
 
     sparse::ISolver<Value, int>* _pSparse = nullptr;
     sparse::IMatrix<int, Value>* _pH = nullptr;

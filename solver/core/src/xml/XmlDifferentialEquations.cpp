@@ -207,6 +207,7 @@ bool XmlModelReader::discretiseEquations(TNode eq, unsigned& row)
     _pSolverData->location = SolutionLocation::ODEqs;
     for (unsigned i = 0; !eq.isEnd(); ++eq, ++i)
     {
+        beginRowsOf(sc::Group::ODEs, i + 1, 0);
         const td::StringExt* pFx = eq.getAttribValueStrPtr("fx");
         ExpressionTree& tree = *newTree();
         ExpTreeNode* pIntNode = nullptr;

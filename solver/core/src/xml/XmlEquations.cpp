@@ -101,6 +101,7 @@ bool XmlModelReader::parseNLEquations(const TNode& eq, char kind, dense::DiagMat
     unsigned index = 0;
     for (TNode it = eq; !it.isEnd(); ++it, ++index)
     {
+        beginRowsOf(groupOf(kind), index + 1, 0);
         if ((pWeights && !readWeight(it, pWeights->getManipulator()[int(index)])) ||
             !parseNLEquation(it, firstRow + index, kind))
         {

@@ -137,6 +137,7 @@ bool XmlModelReader::writeTransferFunctions(unsigned& row)
     _pSolverData->location = SolutionLocation::TFs;
     for (unsigned k = 0; k < _tfs.size(); ++k)
     {
+        beginRowsOf(sc::Group::TFs, k + 1, 0);
         const TFText& text = _tfTexts[k];
         ExpressionTree& tree = *newTree();
         if (!lexTransferFunction(text, tree, false))

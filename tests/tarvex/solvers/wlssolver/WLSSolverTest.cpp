@@ -136,12 +136,10 @@ TEST(WLSSolver, Failures)
         // keeps x = y, so x y = -1 is again x^2 = -1.
         {"oscillation with a constraint", model("x = 0.5\ny = 0.5", "", "x*y = -1", "x - y = 0", ", maxIter = 20000"),
          S::Oscillation, "@SC.Oscillation"},
-        // sqrt(-1) is NaN in reals: the residual and the derivative too.
-        {"NaN measurement", model("x = -1", "", "sqrt(x) = 2"), S::SolutionError, "@CE.WLSEErrorSolve"},
-        // The derivative is 1 but the residual is NaN: the normal
-        // equations factorise and the step comes out NaN.
-        {"NaN step", model("x = 0", "p = -1", "x + sqrt(p) = 2"), S::SolutionError, "@CE.WLSEErrorSolve"},
-        {"NaN step with a constraint", model("x = 0\ny = 0", "p = -1", "x + sqrt(p) = 2", "x - y = 0"),
+        // From x = 1 the first step is -(0.5*0 + 1*6) / (0.25 + 1) = -4.8:
+        // sqrt(-3.8) is NaN, and so is the next step.
+        {"NaN after a step", model("x = 1", "", "sqrt(x) = 1\nx = -5"), S::SolutionError, "@CE.WLSEErrorSolve"},
+        {"NaN after a step with a constraint", model("x = 1\ny = 1", "", "sqrt(x) = 1\nx = -5", "x - y = 0"),
          S::SolutionError, "@CE.WLSEErrorSolve"},
     };
     for (const Case& k : cases)

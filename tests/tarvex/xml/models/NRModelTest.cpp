@@ -173,7 +173,7 @@ TEST(XmlNRModel, ValuesThatAreNotFiniteAreNamed)
         EXPECT_EQ(s->solve(), S::FactorizationError);
         ASSERT_EQ(log.entries.size(), 1u);
         EXPECT_EQ(log.entries[0].text, "@SC.ResidualNotFinite");
-        EXPECT_EQ(log.entries[0].arguments, std::vector<std::string> {"2"});
+        EXPECT_EQ(log.entries[0].arguments, (std::vector<std::string> {"equation", "2"}));
         EXPECT_EQ(log.entries[0].line, 0u);
     }
 }

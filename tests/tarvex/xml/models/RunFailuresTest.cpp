@@ -2,9 +2,12 @@
 // text, as a read that fails does: a host without a logger learns it from
 // getLastErrorStr, one "(model number,RTSolution):" entry with the logged
 // key in brackets. The next run starts without it.
+#include <CollectingLog.h>
 #include <XmlModelSupport.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace test
 {
@@ -14,6 +17,7 @@ using S = sc::Solution;
 
 constexpr Factory<double> nr = sc::createDblNRSolver;
 constexpr Factory<double> dae = sc::createDblDAESolver;
+constexpr Factory<double> wls = sc::createDblWLSSolver;
 
 std::string real(const std::string& sections) { return xmlModel(R"(type="NR" domain="real")", sections); }
 
@@ -37,10 +41,6 @@ TEST(XmlRunFailures, TheErrorTextHoldsTheReason)
         {"no equation reads a variable", real(R"(<Vars><Var name="x"/></Vars><Params><Param name="p" val="2"/></Params>
                  <NLEqs><Eq fx="p = 1"/></NLEqs>)"),
          solve, S::SolutionError, "(0,RTSolution):The equations depend on no variable [@SC.EmptyJacobian]"},
-        // sqrt(x) of a negative start has no real value.
-        {"residual not finite", real(R"(<Vars><Var name="x" val="-1"/></Vars><NLEqs><Eq fx="sqrt(x) = 2"/></NLEqs>)"),
-         solve, S::FactorizationError,
-         "(0,RTSolution):An equation has no finite value at the start values [@SC.ResidualNotFinite]"},
         // From 100 Newton halves its way to sqrt(2) in far more than 2 steps.
         {"iteration limit", real(R"(<Vars><Var name="x" val="100"/></Vars><NLEqs><Eq fx="x^2 = 2"/></NLEqs>)"),
          [](sc::ISolver<double>* p) {
@@ -67,6 +67,78 @@ TEST(XmlRunFailures, TheErrorTextHoldsTheReason)
             EXPECT_EQ(s.errors(), c.errors);
         });
     }
+}
+
+// A row whose value is not finite where the iterations start (sqrt or ln
+// outside its domain) is named in the log by its kind and its number in its
+// group, an XML model having no lines; the run fails before a step, so the
+// variables keep their values.
+TEST(XmlRunFailures, ARowThatIsNotFiniteIsNamed)
+{
+    struct Case
+    {
+        const char* what;
+        Factory<double> factory;
+        std::string document;
+        S status;
+        std::vector<std::string> named;
+    };
+    const std::string measurements = R"xml(<MeasEqs><Eq fx="x = 1"/><Eq fx="y = 1"/></MeasEqs>)xml";
+    const Case cases[] = {
+        {"equation",
+         nr,
+         real(R"xml(<Vars><Var name="x" val="1"/><Var name="y" val="-1"/></Vars>
+                 <NLEqs><Eq fx="x = 1"/><Eq fx="sqrt(y) = 2"/></NLEqs>)xml"),
+         S::FactorizationError,
+         {"equation", "2"}},
+        {"measurement",
+         wls,
+         xmlModel(R"(type="WLS")", R"xml(<Vars><Var name="x"/></Vars>
+                 <MeasEqs><Eq fx="x = 1"/><Eq fx="ln(x) = 2"/></MeasEqs>)xml"),
+         S::SolutionError,
+         {"measurement", "2"}},
+        {"constraint",
+         wls,
+         xmlModel(R"(type="WLS")", R"xml(<Vars><Var name="x" val="1"/><Var name="y" val="-1"/></Vars>)xml" +
+                                       measurements + R"xml(<ECs><Eq fx="x = sqrt(y)"/></ECs>)xml"),
+         S::SolutionError,
+         {"constraint", "1"}},
+        {"algebraic equation",
+         dae,
+         xmlModel(R"(type="DAE")", R"xml(<Vars><Var name="x" val="-1"/><Var name="y"/></Vars>
+                 <Params dT="0.1"/><ODEqs><Eq fx="x' = 1"/></ODEqs><NLEqs><Eq fx="y = sqrt(x)"/></NLEqs>)xml"),
+         S::SolutionError,
+         {"equation", "1"}},
+        // Each state has three rows of the step with its two stages.
+        {"differential equation",
+         dae,
+         xmlModel(R"(type="DAE" method="RK4")",
+                  R"xml(<Vars><Var name="x" val="1"/><Var name="y"/></Vars>
+                 <Params dT="0.1"/><ODEqs><Eq fx="x' = -x"/><Eq fx="y' = ln(y)"/></ODEqs>)xml"),
+         S::SolutionError,
+         {"differential equation", "2"}},
+    };
+    for (const Case& c : cases)
+        for (Road road : {Road::File, Road::Text})
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + nameOf(road));
+            CollectingLog log;
+            XmlSolver<double> s(c.factory, c.document, road, &log);
+            ASSERT_TRUE(s.ok) << s.errors();
+            // A time step starts from the point reset leaves.
+            const bool dynamic = c.factory == dae;
+            ASSERT_TRUE(!dynamic || s->reset(0));
+            const std::vector<double> start(s->getVariablesPtr(), s->getVariablesPtr() + s->getNumberVariables());
+            EXPECT_EQ(dynamic ? s->step(1) : s->solve(), c.status);
+            ASSERT_EQ(log.entries.size(), 1u);
+            EXPECT_EQ(log.entries[0].text, "@SC.ResidualNotFinite");
+            EXPECT_EQ(log.entries[0].arguments, c.named);
+            EXPECT_EQ(log.entries[0].line, 0u);
+            EXPECT_EQ(s.errors(), "(0,RTSolution):An equation or measurement has no finite value where the solve or "
+                                  "time step starts [@SC.ResidualNotFinite]");
+            const std::vector<double> end(s->getVariablesPtr(), s->getVariablesPtr() + s->getNumberVariables());
+            EXPECT_EQ(end, start);
+        }
 }
 
 TEST(XmlRunFailures, TheNextRunStartsWithoutTheReason)
