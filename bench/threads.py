@@ -26,7 +26,9 @@ meet the same load. Under (c) each copy has one setting (the copies of one setti
 those of the other), the copies start their timed steps together, and those done first go on
 stepping until the last is done. There are --rounds runs, their steps pooled. The script
 prints per case and load the median and the worst step of each setting in ms (under (c) over
-all copies' steps) and the ratios default / one thread. The goals: at most 1.1 under (b) and
+all copies' steps) and the ratios default / one thread. With --control the second setting
+is `threads = 1` as well: the ratios then show how far two runs of one setting differ on this
+machine (the noise floor of the worst step), and no goal is checked. The goals: at most 1.1 under (b) and
 (c), median and worst; under (a) at most 0.85 for the ladder (the power flow's quiet goals
 are those of bench/powerflow.py, against its peer). Exit status 1 when a goal is missed. The
 module is imported from build/release/bin unless --module-dir says otherwise. Never run by
@@ -67,9 +69,14 @@ def model_text(case, threads, data):
     return text
 
 
-def load(Quenda, case, threads, data):
-    """The case's model with the given threads (0: the default) and its step."""
-    text = model_text(case, threads, data)
+# The settings a run compares: one thread, the default threads, and one thread again as the
+# control's second side.
+THREADS = {"1": 1, "0": 0, "c": 1}
+
+
+def load(Quenda, case, setting, data):
+    """The case's model with the setting's threads and its step."""
+    text = model_text(case, THREADS[setting], data)
     if case == "ladder":
         model = Quenda.createRealDynamicModel(Quenda.DynamicProblem.DAE)
         assert model.initFromString(text), "ladder not loaded"
@@ -98,17 +105,17 @@ def worker(case, settings, steps, module_dir, data):
     sys.path.insert(0, module_dir)
     import Quenda
 
-    models = {threads: load(Quenda, case, threads, data) for threads in settings}
+    models = {setting: load(Quenda, case, setting, data) for setting in settings}
     for _, step in models.values():
         step()
     print("ready", flush=True)
     sys.stdin.readline()
-    times = {threads: [] for threads in settings}
+    times = {setting: [] for setting in settings}
     for k in range(steps):
-        for threads in settings if k % 2 == 0 else reversed(settings):
+        for setting in settings if k % 2 == 0 else reversed(settings):
             t0 = time.perf_counter()
-            models[threads][1]()
-            times[threads].append(1e3 * (time.perf_counter() - t0))
+            models[setting][1]()
+            times[setting].append(1e3 * (time.perf_counter() - t0))
     print(json.dumps(times), flush=True)
     # Copies that are done keep their cores busy until the last is done.
     while not select.select([sys.stdin], [], [], 0)[0]:
@@ -152,9 +159,9 @@ def read_line(p, deadline):
 
 
 def run(case, settings, load, cores, args):
-    """Per thread setting, the step times (ms) under one load; all copies' under (c)."""
+    """Per setting, the step times (ms) under one load; all copies' under (c)."""
     copies = len(cores) if load == "copies" else 1
-    command = [sys.executable, __file__, "--worker", case, ",".join(map(str, settings)), str(args.steps),
+    command = [sys.executable, __file__, "--worker", case, ",".join(settings), str(args.steps),
                args.module_dir, args.data]
     deadline = time.monotonic() + PHASE_LIMIT
     workers, busy = [], []
@@ -171,10 +178,10 @@ def run(case, settings, load, cores, args):
         for w in workers:
             w.stdin.write("go\n")
             w.stdin.flush()
-        times = {threads: [] for threads in settings}
+        times = {setting: [] for setting in settings}
         for w in workers:
-            for threads, steps in json.loads(read_line(w, deadline)).items():
-                times[int(threads)] += steps
+            for setting, steps in json.loads(read_line(w, deadline)).items():
+                times[setting] += steps
         for w in workers:
             w.stdin.write("stop\n")
             w.stdin.flush()
@@ -196,20 +203,23 @@ def main():
     parser.add_argument("--rounds", type=int, default=3, help="runs of each case and load, their steps pooled")
     parser.add_argument("--busy-limit", type=float, default=300.0,
                         help="seconds after which a busy process stops itself")
+    parser.add_argument("--control", action="store_true",
+                        help="one thread against one thread: the noise floor of the ratios")
     parser.add_argument("--module-dir", default=str(ROOT / "build" / "release" / "bin"))
     parser.add_argument("--data", default=str(ROOT.parent / "shared" / "bench"),
                         help="the folder of the grids (powerflow/, stateestimation/)")
     args = parser.parse_args()
     if args.worker:
         case, settings, steps, module_dir, data = args.worker
-        worker(case, [int(t) for t in settings.split(",")], int(steps), module_dir, data)
+        worker(case, settings.split(","), int(steps), module_dir, data)
         return 0
     # numpy and other libraries the module may pull in keep to one thread.
     for v in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
         os.environ[v] = "1"
     cores = sorted(os.sched_getaffinity(0))
     print(f"{len(cores)} cores ({','.join(map(str, cores))}); {args.rounds} x {args.steps} steps per setting; ms")
-    print(f"{'case':7} {'load':7} {'1 thread':>18} {'default':>18} {'ratio':>14}")
+    second = "c" if args.control else "0"
+    print(f"{'case':7} {'load':7} {'1 thread':>18} {'1 thread' if args.control else 'default':>18} {'ratio':>14}")
     print(f"{'':15} {'median':>9} {'worst':>8} {'median':>9} {'worst':>8} {'median':>7} {'worst':>6}")
     failures = []
     for case in args.cases:
@@ -217,15 +227,17 @@ def main():
             one, default = [], []
             for _ in range(args.rounds):
                 # Side by side in one process; copies of the engine each with one setting.
-                both = [[1, 0]] if load != "copies" else [[1], [0]]
+                both = [["1", second]] if load != "copies" else [["1"], [second]]
                 for settings in both:
                     times = run(case, settings, load, cores, args)
-                    one += times.get(1, [])
-                    default += times.get(0, [])
+                    one += times.get("1", [])
+                    default += times.get(second, [])
             m1, w1 = statistics.median(one), max(one)
             md, wd = statistics.median(default), max(default)
             rm, rw = md / m1, wd / w1
             print(f"{case:7} {load:7} {m1:9.1f} {w1:8.1f} {md:9.1f} {wd:8.1f} {rm:7.2f} {rw:6.2f}", flush=True)
+            if args.control:
+                continue
             if load in GOALS and max(rm, rw) > GOALS[load]:
                 failures.append(f"{case} {load}: default / one thread {rm:.2f} median, {rw:.2f} worst,"
                                 f" the goal {GOALS[load]}")
