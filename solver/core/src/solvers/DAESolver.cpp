@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace SL_NS
 {
@@ -294,9 +295,9 @@ sc::Solution DAESolver::solve(bool advance)
     _attribs.valuesChanged = 0;
     // sqrt(-1) or 1/0 where the step starts would show as a Jacobian that
     // cannot be factorised, or a step that runs off, with no line: the row
-    // is named instead.
-    const sc::Solution status =
-        reportNonFiniteRow(_F.data(), _F.size(), _fxOrigins) ? fail(S::FactorizationError, nullptr) : iterate(norm0);
+    // is named instead. A finite norm has no such row to look for.
+    const bool notFinite = !std::isfinite(norm0) && reportNonFiniteRow(_F.data(), _F.size(), _fxOrigins);
+    const sc::Solution status = notFinite ? fail(S::FactorizationError, nullptr) : iterate(norm0);
     if (status != S::OK)
     {
         // The iterate is no point of the model: the next step starts from

@@ -10,9 +10,9 @@
 #include <xml/XmlModelReader.h>
 
 #include <cfloat>
-#include <string>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace SL_NS
 {
@@ -445,8 +445,9 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
         return S::SolutionError;
     }
     // sqrt(-1) or 1/0 at the start would show as a Jacobian that cannot be
-    // factorised, with no line: the equation is named instead.
-    if (reportNonFiniteRow(_F.data(), _F.size(), _fxOrigins))
+    // factorised, with no line: the equation is named instead. A finite norm
+    // has no such equation to look for.
+    if (!std::isfinite(norm) && reportNonFiniteRow(_F.data(), _F.size(), _fxOrigins))
         return finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
     for (pass = 1;; ++pass)
     {
