@@ -89,5 +89,35 @@ TEST(MainModelReferences, ADeclarationsValueMayReadTheMainModel)
     expected << "loads x = " << std::sqrt(13.0);
     EXPECT_EQ(loadInChild(text), expected.str());
 }
+
+// A complex main model keeps variable k at 2k when it keeps conjugates,
+// whatever its sub-model keeps: @main.x3 is read at the main model's place
+// of x3, which starts at 3 (the sub-model is solved first).
+TEST(MainModelReferences, AComplexMainVariableIsReadWhereTheMainModelKeepsIt)
+{
+    for (const bool mainConj : {true, false})
+        for (const bool subConj : {true, false})
+        {
+            std::string mainEquations = "  x1 = 1\n  x2 = 2\n  x3 = 3\n";
+            if (mainConj)
+                mainEquations += "  conj(x1) = 1\n  conj(x2) = 2\n  conj(x3) = 3\n";
+            const std::string subEquations = subConj ? "    u = @main.x3\n    conj(u) = 3\n" : "    u = @main.x3\n";
+            const std::string text =
+                "Header:\nend\nModel [type = NL, domain = cmplx]\nVars [conj = " +
+                std::string(mainConj ? "true" : "false") +
+                "]\n  x1 = 1\n  x2 = 2\n  x3 = 3\nParams\n  p = 0\nSubModel [type = NL, domain = cmplx]\n"
+                "  Vars [conj = " +
+                (subConj ? "true" : "false") + "]\n    u = 1\n  NLEs\n" + subEquations +
+                "  PostProc\n    @main.p = u\nend\nNLEs\n" + mainEquations + "end\n";
+            CollectingLog log;
+            auto model = cmplxModel(&log);
+            ASSERT_TRUE(model->initFromString(td::String(text.c_str(), text.size()))) << log;
+            ASSERT_EQ(model->getSolverInterface()->solve(), sc::Solution::OK) << log;
+            sc::ICmplxStaticModel::Values values;
+            ASSERT_TRUE(model->getParameterValues(vec<unsigned>({unsigned(model->getParameterIndex("p"))}), values));
+            EXPECT_NEAR(std::abs(values[0] - 3.0), 0, 1e-9)
+                << "main conj " << mainConj << ", sub-model conj " << subConj;
+        }
+}
 } // namespace
 } // namespace test
