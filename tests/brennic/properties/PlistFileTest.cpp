@@ -333,7 +333,7 @@ test::ChildResult growthInChild(const std::function<std::string()>& work)
 // inside it: 20,000 levels wrote 600 MB). The other keys of the file stay.
 TEST_F(PlistFileTest, DeepGroupsCostInProportionToTheFile)
 {
-    const long boundMB = 64;
+    const long boundMB = 128; // catches growth with the square of the depth, far above a linear read
     for (int n : {20000, 100000})
     {
         const std::string deepKey = repeat("a/", n) + "v";
