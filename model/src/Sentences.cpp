@@ -73,6 +73,9 @@ constexpr Entry s_logged[] = {
     {"@ML.MainRefInMainModel", "@main refers to the main model from a sub-model; the main model cannot use it"},
     {"@ML.NoDotAfterBase", "@main must be followed by '.' and the name of a main-model variable or parameter"},
     {"@ML.UnknownLblBase", "the main model has no variable or parameter of this name"},
+    {"@ML.MainRefInDeclaration",
+     "a declaration names a symbol of its own model; the main model's symbols are read and set with @main. in "
+     "the sub-model's other groups"},
     {"@ML.ConsecCase", "the case condition before is still open; end it with '->'"},
     {"@ML.;InCaseCond", "a case condition ends with '->', not with ';'"},
     {"@ML.=InCond", "'=' in a condition; a condition compares with '=='"},

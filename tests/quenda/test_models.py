@@ -1,6 +1,8 @@
 """Model objects from the create functions: loading, solving, reading and
 setting values, failures, and the life of a model and its solver view."""
 import gc
+import subprocess
+import sys
 import weakref
 
 import pytest
@@ -231,3 +233,46 @@ def test_the_factorys_iteration_limit_holds_where_the_text_states_none():
         model = Quenda.createRealStaticModel(StaticProblem.NLE, maxIter=max_iter)
         assert model.initFromString(text.format(header))
         assert model.getSolverInterface().solve() == status, (header, max_iter)
+
+
+# The sub-model declares a parameter under a main-model name; the main
+# model's number of q lies past the sub-model's one parameter. Such a load
+# once stopped the interpreter, so it runs in a child interpreter.
+SUB_MODEL_DECLARING_A_MAIN_SYMBOL = """Header:
+end
+Model [type = NL]
+Vars
+  x = 0
+Params
+  p = 0
+  q = 3
+SubModel [type = NL]
+  Vars
+    u = 1
+  Params
+    @main.q = 16
+  NLEs
+    u^2 = 13
+  PostProc
+    @main.p = u
+end
+NLEs
+  x = p
+end
+"""
+
+
+def test_a_sub_model_declaring_a_main_symbol_leaves_the_interpreter_running():
+    script = ("import sys, Quenda\n"
+              "model = Quenda.createRealStaticModel(Quenda.StaticProblem.NLE, Quenda.getConsoleLogger())\n"
+              "print(model.initFromString(sys.stdin.read()))\n"
+              "print('still running')\n")
+    done = subprocess.run([sys.executable, "-c", script], input=SUB_MODEL_DECLARING_A_MAIN_SYMBOL,
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == [
+        "Error! line 13, column 5: a declaration names a symbol of its own model; the main model's symbols are "
+        "read and set with @main. in the sub-model's other groups [@ML.MainRefInDeclaration]",
+        "False",
+        "still running",
+    ]

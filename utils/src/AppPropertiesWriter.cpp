@@ -11,6 +11,11 @@ namespace mu
 {
 namespace
 {
+// Groups nested deeper are not opened: the rest of the key is the leaf's
+// name, which reads back to the same key. Each open group indents every line
+// within it, so the file stays linear in the keys however deep they go.
+constexpr size_t maxGroupDepth = 64;
+
 // The element a value is written as; null for the types the file has no
 // element for, which are left out (a key without a value would take the
 // next key for its value when read back).
@@ -81,7 +86,8 @@ void AppProperties::writeEntry(xml::Writer& writer, std::string_view key, const 
     size_t start = 0;
     if (key.find('/') != 0)
     {
-        for (size_t slash = key.find('/'); slash != std::string_view::npos; slash = key.find('/', start))
+        for (size_t slash = key.find('/'); slash != std::string_view::npos && level < maxGroupDepth;
+             slash = key.find('/', start))
         {
             const std::string_view group = key.substr(0, slash);
             if (level >= openGroups.size() || openGroups[level] != group)

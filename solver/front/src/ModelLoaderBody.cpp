@@ -24,6 +24,12 @@ constexpr std::uint32_t LimFunction = 29;
 
 constexpr std::uint32_t groupBit(Group group) { return 1u << static_cast<unsigned>(group); }
 
+// Vars, Params, Distribs and Stats: each line declares the name it begins with.
+bool isDeclarationGroup(int group)
+{
+    return group >= static_cast<int>(Group::Vars) && group <= static_cast<int>(Group::Stats);
+}
+
 // A token record keeps a column of up to 16 bits, 0 for a larger one.
 std::uint16_t recordColumn(std::uint32_t col) { return col <= 0xFFFF ? static_cast<std::uint16_t>(col) : 0; }
 
@@ -85,6 +91,12 @@ struct ModelLoader::BodyState
         currentAttrib = NoAttrib;
         firstToken = nTokens;
         firstAttrib = attribEnd = nAttribs;
+    }
+
+    // The next token stored would be the name a declaration line declares.
+    bool atDeclaredName(std::uint32_t nTokens) const
+    {
+        return isDeclarationGroup(currentGroup) && firstToken == nTokens;
     }
 
     void startLine(std::uint32_t position, std::uint32_t nTokens, std::uint32_t nAttribs)
@@ -330,6 +342,10 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
 
 ModelLoader::Step ModelLoader::mainReference(BodyState& st, Tokenizer& tok, std::uint32_t line)
 {
+    // A declaration names a symbol of its own level: the compiler would give
+    // the main model's number to a sub-model symbol.
+    if (st.atDeclaredName(exprTokenCount()))
+        return fail("@ML.MainRefInDeclaration", line, tok._firstColumn + 1);
     // "@main" "." name: neither "@main" nor "." is stored
     if (tok.getNextToken() != Token::Dot)
         return fail("@ML.NoDotAfterBase", line, tok._firstColumn + 1);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include <td/BufferString.h>
@@ -277,6 +281,95 @@ TEST_F(PlistFileTest, FilesThatBreakTheLayoutAreNotLoaded)
         // could not read it keeps a copy before writing.
         EXPECT_EQ(test::readFile(file) == c.text, c.loaded) << c.text;
         EXPECT_EQ(fs::exists(file.string() + ".bak"), !c.loaded) << c.text;
+    }
+}
+
+std::string repeat(const std::string& text, int n)
+{
+    std::string out;
+    out.reserve(text.size() * std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+// Kilobytes of a field of this process's status: VmRSS its present size,
+// VmHWM its peak.
+long statusKB(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+// In a child process: how far the process grows beyond its present size
+// while work runs, in megabytes, after what work says. The child may not
+// grow by gigabytes nor write a file of more than 256 MB: a cost that grows
+// with the square of the depth ends it instead.
+test::ChildResult growthInChild(const std::function<std::string()>& work)
+{
+    return test::runInChild([&work] {
+        const rlimit fileSize {256ul << 20, 256ul << 20};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+#if !defined(__SANITIZE_ADDRESS__) // whose allocator reserves more address space than that
+        const rlim_t space = (rlim_t(statusKB("VmSize")) << 10) + (2ul << 30);
+        const rlimit addressSpace {space, space};
+        setrlimit(RLIMIT_AS, &addressSpace);
+#endif
+        // the peak starts again at the present size
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKB("VmRSS");
+        const std::string said = work();
+        return said + " " + std::to_string((statusKB("VmHWM") - before) / 1024);
+    });
+}
+
+// A deep group costs the length of its own name: the store keeps one prefix
+// while it reads, not a copy per level (20,000 levels took 436 MB, 100,000
+// took 10.7 GB), and the file it writes opens at most 64 groups, the rest of
+// a deeper key being the leaf's name (each open group indented every line
+// inside it: 20,000 levels wrote 600 MB). The other keys of the file stay.
+TEST_F(PlistFileTest, DeepGroupsCostInProportionToTheFile)
+{
+    const long boundMB = 128; // catches growth with the square of the depth, far above a linear read
+    for (int n : {20000, 100000})
+    {
+        const std::string deepKey = repeat("a/", n) + "v";
+        fs::create_directories(fileOf().parent_path());
+        test::writeFile(fileOf(), "<?xml version=\"1.0\"?>\n<plist><dict>" + repeat("<key>a</key><dict>", n) +
+                                      "<key>v</key><integer>5</integer>" + repeat("</dict>", n) +
+                                      "<key>z</key><integer>7</integer></dict></plist>");
+        const test::ChildResult read = growthInChild([&deepKey] {
+            test::Store store = open();
+            return std::to_string(store->getNoOfKeys()) + " " +
+                   std::to_string(store->getKeyValue(deepKey.c_str(), td::Variant(0)).i4Val()) + " " +
+                   std::to_string(store->getKeyValue("z", td::Variant(0)).i4Val());
+        });
+        ASSERT_EQ(read.exitCode, 0) << n;
+        std::istringstream readSaid(read.output);
+        long nKeys = 0, deep = 0, z = 0, grewMB = 0;
+        readSaid >> nKeys >> deep >> z >> grewMB;
+        EXPECT_EQ(nKeys, 2) << n;
+        EXPECT_EQ(deep, 5) << n;
+        EXPECT_EQ(z, 7) << n;
+        EXPECT_LT(grewMB, boundMB) << n << " levels read";
+
+        fs::remove(fileOf());
+        const test::ChildResult written = growthInChild([&deepKey] {
+            test::Store store = open();
+            store->setKeyValue(deepKey.c_str(), td::Variant(6));
+            store->setKeyValue("z", td::Variant(8));
+            return std::string(store->save() ? "saved" : "failed");
+        });
+        ASSERT_EQ(written.exitCode, 0) << n;
+        EXPECT_EQ(written.output.substr(0, 6), "saved ") << n;
+        EXPECT_LT(std::stol(written.output.substr(6)), boundMB) << n << " levels written";
+        EXPECT_LT(fs::file_size(fileOf()), 2 * deepKey.size()) << n;
+        test::Store again = open();
+        EXPECT_EQ(again->getKeyValue(deepKey.c_str(), td::Variant(0)).i4Val(), 6) << n;
+        EXPECT_EQ(again->getKeyValue("z", td::Variant(0)).i4Val(), 8) << n;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include <mu/Environment.h>
@@ -24,14 +25,12 @@ td::String textOf(const NODE& node)
     return node.pText ? td::String(*node.pText) : td::String();
 }
 
-td::String fullKey(const td::String& prefix, const td::String& name)
+// The full key of a name: the name alone under an empty prefix.
+void appendName(std::string& prefix, const td::String& name)
 {
-    if (prefix.isEmpty())
-        return name;
-    td::String key(prefix);
-    key.appendString("/", 1);
-    key.appendString(name.c_str(), static_cast<int>(name.length()));
-    return key;
+    if (!prefix.empty())
+        prefix += '/';
+    prefix.append(name.c_str(), name.length());
 }
 } // namespace
 
@@ -107,9 +106,11 @@ bool UnixAppProperties::loadFromPlist(const fs::path& file)
     if (!pRoot || !isNamed(*pRoot, "plist") || !pRoot->pFirstChild || !isNamed(*pRoot->pFirstChild, "dict"))
         return false;
 
-    // Every round moves on by at least one node of the finite tree.
+    // Every round moves on by at least one node of the finite tree. One
+    // prefix serves the whole walk: a nested dictionary appends its name and
+    // its end cuts it back, so a deep file costs no copy of it per level.
     cnt::Stack<StackEntry, 16> nesting;
-    td::String prefix;
+    std::string prefix;
     const Node* pNode = pRoot->pFirstChild->pFirstChild;
     for (;;)
     {
@@ -117,22 +118,23 @@ bool UnixAppProperties::loadFromPlist(const fs::path& file)
         {
             if (nesting.isEmpty())
                 return true;
-            prefix = nesting.top().prefix;
+            prefix.resize(nesting.top().prefixLength);
             pNode = nesting.top().pDict->pNextSibling;
             nesting.pop();
         }
         const Node* pValue = pNode->pNextSibling;
         if (!isNamed(*pNode, "key") || !pValue)
             return false;
-        const td::String key = fullKey(prefix, textOf(*pNode));
+        const std::size_t outer = prefix.size();
+        appendName(prefix, textOf(*pNode));
         if (isNamed(*pValue, "dict"))
         {
-            nesting.push(StackEntry {prefix, pValue});
-            prefix = key;
+            nesting.push(StackEntry {outer, pValue});
             pNode = pValue->pFirstChild;
             continue;
         }
-        readValue(key, *pValue);
+        readValue(td::String(prefix.data(), prefix.size()), *pValue);
+        prefix.resize(outer);
         pNode = pValue->pNextSibling;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The property-list store of this platform: reads its file when it is made
 // and writes it on save.
+#include <cstddef>
 #include <filesystem>
 
 #include <cnt/Stack.h>
@@ -24,11 +25,12 @@ private:
     using Document = xml::DOMParser<td::BufferString<char, 4096, 0>, 1023, false>;
     using Node = Document::Node;
 
-    // One level of nesting: the key prefix outside a nested dictionary and
-    // that dictionary, whose next sibling is where reading goes on.
+    // One level of nesting: the length of the key prefix outside a nested
+    // dictionary (the prefix inside it begins with that one) and that
+    // dictionary, whose next sibling is where reading goes on.
     struct StackEntry
     {
-        td::String prefix;
+        std::size_t prefixLength;
         const Node* pDict;
     };
 

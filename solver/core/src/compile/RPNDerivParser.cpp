@@ -72,6 +72,7 @@ bool RPNDerivParser::startEntry(const sc::TokenizedModel* pModel, SolverData* pD
         MU_ASSERT_MSG(solver()._parentSolver, "parentSolver");
         _parentNVars = solver()._parentSolver->_nVars;
         _parentOffset = _parentNVars;
+        _parentConjVars = solver()._parentSolver->_conjVars;
     }
     return true;
 }

@@ -125,7 +125,7 @@ int RPNDerivParser::parseAssignmentVariable(const ModelIterator& it, unsigned fi
     // A parent variable or parameter: its index in the parent's array.
     if (tok.code == C::Param)
         return pParent->_nVars + int(tok.id);
-    return pParent->_conjVars ? 2 * int(tok.id) : int(tok.id);
+    return parentVariableIndexOf(int(tok.id));
 }
 
 bool RPNDerivParser::compileExpression(const ModelIterator& it, unsigned first, unsigned end, Evaluator* e)

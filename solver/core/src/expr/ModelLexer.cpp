@@ -101,9 +101,12 @@ struct RPNParser::ModelLexer
         switch (tok.code)
         {
         case C::Var:
-            token.index = parser.variableIndex(id);
             if (parent)
+            {
+                token.index = parser.parentVariableIndexOf(id);
                 return true;
+            }
+            token.index = parser.variableIndex(id);
             if (token.index >= parser._nVars)
                 return fail("@SC.VarOutOfIndex");
             if (parser.isClearLastUsed() && !parser.addLastUsedVar(token.index))

@@ -111,6 +111,7 @@ public:
     int _nVars = 0;
     int _nParams = 0;
     int _parentOffset = 0;
+    bool _parentConjVars = false; // the parent keeps conjugates: its variable k is at 2k
     unsigned _nEquations = 0;
     bool _paramsFlag = false;
     bool _tfFlag = false;
@@ -120,6 +121,8 @@ public:
 protected:
     // The symbol index of model-text variable id (2 id with conjugates kept).
     int variableIndexOf(int id) const;
+    // The same for a variable of the parent model, by the parent's own layout.
+    int parentVariableIndexOf(int id) const { return _parentConjVars ? 2 * id : id; }
 
     SolverData* _pSolverData = nullptr;
 

@@ -22,6 +22,9 @@ using T = Token::Type;
 
 bool isOpenBracket(const ExpTreeNode* p) { return p->type() == T::OPEN_PARENTHESIS; }
 
+// The error code of a failed argument that a message already names.
+constexpr std::uint8_t argumentReported = 14;
+
 std::uint8_t argClassOf(ArgForm form)
 {
     switch (form)
@@ -69,6 +72,17 @@ struct ExpressionTree::Builder
         return fail(key, code, argument);
     }
     void standAtCurrent() { tree._pSolverData->pBuildAt = it.getEntry(); }
+    // An argument's inner tree failed: the innermost function around the
+    // fault names it once, and the functions around that one add nothing, so
+    // that a deep nesting gives one message instead of one per level.
+    bool innerFailed(const ExpressionTree& inner, const TokenList::_tEntry* pSource, const char* key,
+                     const char* argument)
+    {
+        if (inner._errorCode != argumentReported)
+            return failAt(pSource, key, argumentReported, argument);
+        tree._errorCode = argumentReported;
+        return false;
+    }
 
     ExpTreeNode* nodeOf(const Token& token) const
     {
@@ -324,11 +338,13 @@ struct ExpressionTree::Builder
         if (!it.hasNext())
             return failAt(entry.pSource, "@ET.FnParam2Err", 12, nameOf(fn));
         if (tree._nesting >= maxNesting)
-            return failAt(entry.pSource, "@ET.FnNestedTooDeep", 12, nameOf(fn));
+            return failAt(entry.pSource, "@ET.FnNestedTooDeep", argumentReported, nameOf(fn));
         ++it;
         ExpressionTree inner(&tree);
-        if (!inner.makeExpressionTree(&list, it, T::CLOSE_PARENTHESIS) || !inner.getRoot())
-            return failAt(entry.pSource, "@ET.FnParam2Err", 12, nameOf(fn));
+        if (!inner.makeExpressionTree(&list, it, T::CLOSE_PARENTHESIS))
+            return innerFailed(inner, entry.pSource, "@ET.FnParam2Err", nameOf(fn));
+        if (!inner.getRoot())
+            return failAt(entry.pSource, "@ET.FnParam2Err", argumentReported, nameOf(fn));
         entry.pNode->pRightNode = inner.getRoot();
         tree.addCounts(inner);
         entry.nArgs = 2;
@@ -382,14 +398,16 @@ struct ExpressionTree::Builder
         if (!tree._pFnLimits)
             return fail("@ET.UnexpTokenID", 3, nameOf(fn));
         if (tree._nesting >= maxNesting)
-            return failAt(pSource, "@ET.FnNestedTooDeep", 12, nameOf(fn));
+            return failAt(pSource, "@ET.FnNestedTooDeep", argumentReported, nameOf(fn));
         ExpTreeNode* pLim = nodeOf(fn);
         // The inner tree starts at the bracket, with the lim's entry below it:
         // the commas hang the bounds on the lim node.
         ExpressionTree inner(&tree);
         inner._multiParamFnStack.push(_fnEntry {pLim, 2, 0, 1, pSource});
-        if (!inner.makeExpressionTree(&list, it, T::CLOSE_PARENTHESIS) || !inner.getRoot())
-            return failAt(pSource, "@ET.LimitFnNeeds_)", 1);
+        if (!inner.makeExpressionTree(&list, it, T::CLOSE_PARENTHESIS))
+            return innerFailed(inner, pSource, "@ET.LimitFnNeeds_)", nullptr);
+        if (!inner.getRoot())
+            return failAt(pSource, "@ET.LimitFnNeeds_)", argumentReported);
         const ExpTreeNode* pMin = pLim->pRightNode;
         if (!pMin || !pMin->pRightNode || !it.isValid() || it->type != T::CLOSE_PARENTHESIS)
             return failAt(pSource, "@ET.FnParamMising", 10, nameOf(fn));

@@ -223,6 +223,8 @@ TEST_F(HandMadeRecord, LaplaceOnlyInTransferFunctions)
     EXPECT_EQ(render(), "x * <4:-1>");
 }
 
+// A parent's variable stands where the parent keeps it: at 2k when the
+// parent keeps conjugates, whatever this model keeps.
 TEST_F(HandMadeRecord, ParentSymbols)
 {
     parser._parentOffset = 10;
@@ -231,7 +233,10 @@ TEST_F(HandMadeRecord, ParentSymbols)
     sc::_TokV parentParam = make(C::Param, 3, 5);
     parentParam.attribID = 1;
     ASSERT_TRUE(lex({parentVar, make(C::Plus, 0, 3), parentParam}));
-    EXPECT_EQ(render(), isComplexBuild ? "@4 + @13" : "@2 + @13");
+    EXPECT_EQ(render(), "@2 + @13");
+    parser._parentConjVars = true;
+    ASSERT_TRUE(lex({parentVar, make(C::Plus, 0, 3), parentParam}));
+    EXPECT_EQ(render(), "@4 + @13");
 }
 } // namespace
 } // namespace test

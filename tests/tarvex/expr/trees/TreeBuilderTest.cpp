@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace test
 {
@@ -211,28 +213,43 @@ TEST_F(TreeBuilder, LimitsCompileTheirOwnProgram)
 }
 
 // A function's second argument and a limited expression are built by inner
-// builders: their nesting is bounded, the bound refused with its key.
+// builders: their nesting is bounded, the bound refused with its key, and a
+// failure deep inside is named once, not again by every function around it.
 TEST_F(TreeBuilder, NestedInnerExpressionsAreBounded)
 {
     const int bound = ExpressionTree::maxNesting;
-    auto nested = [](const std::string& open, const std::string& close, int n) {
+    auto nested = [](const std::string& open, const std::string& inner, const std::string& close, int n) {
         std::string text;
         for (int i = 0; i < n; ++i)
             text += open;
-        text += "x";
+        text += inner;
         for (int i = 0; i < n; ++i)
             text += close;
         return text;
     };
-    const std::pair<std::string, std::string> forms[] = {{"max(y, ", ")"}, {"lim(", ", pmin, pmax)"}};
+    auto keys = [this] {
+        std::vector<std::string> out;
+        for (const auto& e : log.entries)
+            out.push_back(e.text.substr(0, e.text.find(' ')));
+        return out;
+    };
+    using Keys = std::vector<std::string>;
+    const std::pair<std::string, std::string> forms[] = {{"max(y, ", ")"}, {"min(x, ", ")"}, {"lim(", ", pmin, pmax)"}};
     for (const auto& [open, close] : forms)
     {
         ExpressionTree tree;
-        EXPECT_TRUE(build(tree, nested(open, close, bound))) << open << errors();
+        EXPECT_TRUE(build(tree, nested(open, "x", close, bound))) << open << errors();
+        for (int n : {bound + 1, 2000})
+        {
+            log.clean();
+            EXPECT_FALSE(build(tree, nested(open, "x", close, n))) << open;
+            EXPECT_EQ(keys(), Keys {"ET.FnNestedTooDeep"}) << open << n;
+        }
+        // the fault itself and the innermost function around it
         log.clean();
-        EXPECT_FALSE(build(tree, nested(open, close, bound + 1))) << open;
-        ASSERT_FALSE(log.entries.empty()) << open;
-        EXPECT_EQ(log.entries[0].text.substr(0, 19), "ET.FnNestedTooDeep ") << open << errors();
+        EXPECT_FALSE(build(tree, nested(open, "(x +)", close, 500))) << open;
+        const char* context = open == "lim(" ? "ET.LimitFnNeeds_)" : "ET.FnParam2Err";
+        EXPECT_EQ(keys(), (Keys {"ET.)_AfterOper", context})) << open << errors();
     }
 }
 
