@@ -218,7 +218,7 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return closeBracket(st, line, col);
     // "if x = 5" would read as "x - 5 is not 0", the opposite of what it says
     if (t == Token::Assign && st.inCondition && !st.bracketOpen)
-        return fail("@ML.=InCond", line, col);
+        return fail(assignInConditionKey(tok), line, col);
     if (t == Token::RightArrow)
         st.inCondition = false;
     // where a value is read as a number: attributes ("," in an expression is
@@ -254,6 +254,13 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return attributeCycle(st, t, rec, line) ? Step::Next : Step::Fail;
     st.hasExprToken = true;
     return Step::Next;
+}
+
+// "if x => 1" means x >= 1 with its signs swapped, not an assignment.
+const char* ModelLoader::assignInConditionKey(const Tokenizer& tok)
+{
+    const char next = tok._line[tok._position];
+    return next == '>' || next == '<' ? "@ML.=>InCond" : "@ML.=InCond";
 }
 
 // An expression's attributes stand in one bracket pair, inside a group.

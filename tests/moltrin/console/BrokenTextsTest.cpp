@@ -49,6 +49,46 @@ Lines printedFor(const Case& c)
     });
 }
 
+// The first lines printed for the case, and with c.all nothing after them.
+void expectPrinted(const Case& c)
+{
+    const Lines lines = printedFor(c);
+    ASSERT_GE(lines.size(), c.first.size()) << c.name;
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())), c.first) << c.name;
+    if (c.all)
+    {
+        EXPECT_EQ(lines.size(), c.first.size()) << c.name;
+    }
+}
+
+// Faults whose message used to point away from them: an operator the user
+// did not write.
+TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
+{
+    const std::string head = "Header:\nend\nModel [type = NL]\nVars\n";               // lines 1 to 4
+    const std::string withP = head + "x = 1\nParams\np = 5\nNLEs\nx = 2\nPostProc\n"; // PostProc on line 10
+    const Case cases[] = {
+        {"a declaration with two '='",
+         head + "x = = 2\nNLEs\nx = 2\nend\n",
+         {"Error! line 5, column 5: the operator = stands where an operand is expected [@ET.OperAfterOper]"}},
+        {"a comparison as an assignment",
+         withP + "p == 3\nend\n",
+         {"Error! line 11, column 3: '==' compares; an assignment gives a value with '=' (or +=, -=, *=, /=, ^=) "
+          "[@SC.EqualInAssignment]"}},
+        {"an assignment to an expression",
+         withP + "-p = 3\nend\n",
+         {"Error! line 11, column 1: an assignment begins with the name it assigns to, a variable or a parameter "
+          "[@SC.AssignTargetNotName]"}},
+        {"'=>' in a condition",
+         withP + "if x => 1\np = 3\nend\nend\n",
+         {"Error! line 11, column 6: '=>' and '=<' are no operators: greater or equal is written '>=', less or equal "
+          "'<=' [@ML.=>InCond]"},
+         true},
+    };
+    for (const Case& c : cases)
+        expectPrinted(c);
+}
+
 TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
 {
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n"; // lines 1 to 4
@@ -158,15 +198,7 @@ TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
          Object::DAE},
     };
     for (const Case& c : cases)
-    {
-        const Lines lines = printedFor(c);
-        ASSERT_GE(lines.size(), c.first.size()) << c.name;
-        EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())), c.first) << c.name;
-        if (c.all)
-        {
-            EXPECT_EQ(lines.size(), c.first.size()) << c.name;
-        }
-    }
+        expectPrinted(c);
 }
 } // namespace
 } // namespace test
