@@ -67,6 +67,7 @@ constexpr Entry s_logged[] = {
     // The body of the model text
     {"@ML.GroupRepeated", "this group appears a second time; each group appears once in a model"},
     {"@ML.NotAGroupName", "this line reads as a group heading, but its word is no group name; the nearest is @"},
+    {"@ML.XmlGroupName", "this heading names its group as a model written as XML does; model text names it @"},
     {"@ML.WrongCurrentGroup", "this line stands outside every group; put it into a group such as Vars or NLEs"},
     {"@ML.UnknownLbl", "the name @ is not declared"},
     {"@ML.UnknownLblSM", "the name @ is not declared in the sub-model"},

@@ -157,6 +157,8 @@ private:
     // heading: the group it likely means, -1 when it resembles none.
     static bool restReadsAsHeading(const Tokenizer& tok);
     int resembledGroup(std::string_view word) const;
+    // A section name of the XML form (MeasEqs, NLEqs): its group, else -1.
+    int xmlSectionGroup(std::string_view word) const;
     bool knowsGroup(Group group) const;
 
     // Body pass steps.

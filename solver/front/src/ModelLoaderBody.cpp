@@ -303,7 +303,8 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
             return true;
         const int group = st.hasExprToken || st.bracketOpen || !restReadsAsHeading(tok) ? -1 : resembledGroup(name);
         if (group >= 0)
-            reportError("@ML.NotAGroupName", line, col, GroupNames[group]);
+            reportError(xmlSectionGroup(name) >= 0 ? "@ML.XmlGroupName" : "@ML.NotAGroupName", line, col,
+                        GroupNames[group]);
         else
             reportError(st.level == 0 ? "@ML.UnknownLbl" : "@ML.UnknownLblSM", line, col, text);
         return false;

@@ -62,7 +62,7 @@ void expectPrinted(const Case& c)
 }
 
 // Faults whose message used to point away from them: an operator the user
-// did not write.
+// did not write, an XML section name as a heading.
 TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
 {
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n";               // lines 1 to 4
@@ -84,6 +84,18 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
          {"Error! line 11, column 6: '=>' and '=<' are no operators: greater or equal is written '>=', less or equal "
           "'<=' [@ML.=>InCond]"},
          true},
+        {"an XML section name",
+         "Header:\nend\nModel [type = WLS]\nVars\nx = 1\nMeasEqs\nx = 2\nend\n",
+         {"Error! line 6, column 1: this heading names its group as a model written as XML does; model text names it "
+          "WLSEs [@ML.XmlGroupName]"},
+         true,
+         Object::WLS},
+        {"an XML section name of the same form",
+         "Header:\nend\nModel [type = DAE]\nVars\nx = 1\nODEqs:\nx' = -x\nend\n",
+         {"Error! line 6, column 1: this heading names its group as a model written as XML does; model text names it "
+          "ODEs [@ML.XmlGroupName]"},
+         true,
+         Object::DAE},
     };
     for (const Case& c : cases)
         expectPrinted(c);
