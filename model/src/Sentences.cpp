@@ -362,6 +362,9 @@ constexpr Entry s_logged[] = {
     // Model objects
     {"@ML.NulInText", "the text holds a NUL byte (character code 0) outside a comment"},
     {"@ML.NotUTF8", "the text is not UTF-8 here: save it in the UTF-8 encoding"},
+    {"@ML.UnicodeSpace", "this character (@) is invisible or looks like a blank, but the model text does not read "
+                         "it as one: write a space or a tab, or delete it"},
+    {"@ML.UnicodeDash", "this character (@) is not the minus sign of the model text, which is '-'"},
     {"MS.UndefindeModelType", "the Model line needs a type attribute: NL, WLS, ODE or DAE"},
     {"MS.OtherModelKind", "the text is a @ model: load it into a model made by @"},
     {"MS.CannotOpenFile", "the model file @ cannot be opened"},

@@ -125,9 +125,11 @@ private:
                             std::uint32_t line);
     static td::Variant headerValue(Token paramType, Token t, const char* text);
     void stateHeaderParam(HeaderCycle& cycle);
-    void reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type = ILog::Type::Error);
+    void reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type = ILog::Type::Error,
+                      const char* name = nullptr);
     HeaderResult headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok);
     static const char* tokenErrorKey(const Tokenizer& tok, const char* key);
+    static const char* tokenErrorName(const Tokenizer& tok);
     static std::uint32_t tokenErrorColumn(const Tokenizer& tok);
     static bool decimalComma(const Tokenizer& tok, std::uint32_t offset = 0);
     // Every pass begins each line here; lineNo counts from the text's first.

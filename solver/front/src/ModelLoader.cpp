@@ -40,34 +40,49 @@ void ModelLoader::reportDuplicate(const char* key, const char* name, std::uint32
     addLogEntry(key, line, column, name, true);
 }
 
-void ModelLoader::reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type)
+void ModelLoader::reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type,
+                               const char* name)
 {
     if (type == ILog::Type::Error)
         ++_nErrors;
-    if (_pLog)
+    if (!_pLog)
+        return;
+    if (name)
+        _pLog->translateAndAdd(key, line, column, type, name, nullptr);
+    else
         _pLog->translateAndAdd(key, line, column, type);
 }
 
 // A header error at the tokenizer's current token.
 ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok)
 {
-    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok));
+    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok), ILog::Type::Error, tokenErrorName(tok));
     return {};
 }
 
 // A token refused at a byte the text must not hold has a key of its own: a
-// NUL, or a byte that is no part of UTF-8 text.
+// NUL, a byte that is no part of UTF-8 text, or a character that looks like
+// a blank or a minus sign.
 const char* ModelLoader::tokenErrorKey(const Tokenizer& tok, const char* key)
 {
     if (tok.refusedNul())
         return "@ML.NulInText";
+    if (const LookAlike* pLookAlike = tok.refusedLookAlike())
+        return pLookAlike->dash ? "@ML.UnicodeDash" : "@ML.UnicodeSpace";
     return tok.refusedNonUtf8() ? "@ML.NotUTF8" : key;
 }
 
-// A byte that is no UTF-8 is pointed at itself, after what its word read.
+// The name of the character a token was refused at, for the key above.
+const char* ModelLoader::tokenErrorName(const Tokenizer& tok)
+{
+    const LookAlike* pLookAlike = tok.refusedLookAlike();
+    return pLookAlike ? pLookAlike->name : nullptr;
+}
+
+// Such a byte or character is pointed at itself, after what its word read.
 std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
 {
-    return (tok.refusedNonUtf8() ? tok._column : tok._firstColumn) + 1;
+    return (tok.refusedNonUtf8() || tok.refusedLookAlike() ? tok._column : tok._firstColumn) + 1;
 }
 
 // The comma just read (or, with the offset 1, the one that follows the token

@@ -182,7 +182,8 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (t == Token::Error)
     {
         const char* key = tokenErrorKey(tok, nullptr);
-        return key ? fail(key, line, tokenErrorColumn(tok)) : fail("@ML.UnexpectedToken", line, col, tok.text());
+        return key ? fail(key, line, tokenErrorColumn(tok), tokenErrorName(tok))
+                   : fail("@ML.UnexpectedToken", line, col, tok.text());
     }
     if (t == Token::Reserved)
     {

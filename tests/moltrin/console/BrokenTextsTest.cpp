@@ -61,13 +61,45 @@ void expectPrinted(const Case& c)
     }
 }
 
-// Faults whose message used to point away from them: an operator the user
-// did not write, an XML section name as a heading.
+// Faults whose message used to point away from them: a character that only
+// looks like a blank or a minus sign, an operator the user did not write, an
+// XML section name as a heading. Comments and strings hold any character.
 TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
 {
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n";               // lines 1 to 4
     const std::string withP = head + "x = 1\nParams\np = 5\nNLEs\nx = 2\nPostProc\n"; // PostProc on line 10
+    const std::string body = "\nVars\nx = 1\nNLEs\nx = 2\nend\n";
+    const std::string noHeader = "Error! the model text must begin with a header: a line 'Header:', settings and 'end' "
+                                 "[@ML.HeaderIncorrectOrMissing]";
+    const std::string space = " is invisible or looks like a blank, but the model text does not read it as one: "
+                              "write a space or a tab, or delete it [@ML.UnicodeSpace]";
+    const std::string dash = " is not the minus sign of the model text, which is '-' [@ML.UnicodeDash]";
     const Case cases[] = {
+        // a no-break space would end up in the name x, and x be undeclared
+        {"no-break space",
+         head + "x\u00A0= 1\nNLEs\nx = 2\nend\n",
+         {"Error! line 5, column 2: this character (no-break space U+00A0)" + space},
+         true},
+        {"zero-width space",
+         head + "x = 1\nNLEs\nx =\u200B2\nend\n",
+         {"Error! line 7, column 4: this character (zero-width space U+200B)" + space},
+         true},
+        {"Unicode space in the header",
+         "Header:\n  maxIter\u2003= 3\nend\nModel [type = NL]" + body,
+         {"Error! line 2, column 10: this character (em space U+2003)" + space, noHeader},
+         true},
+        {"Unicode minus",
+         head + "x = 1\nNLEs\nx = \u22122\nend\n",
+         {"Error! line 7, column 5: this character (Unicode minus sign U+2212)" + dash},
+         true},
+        {"en dash in an exponent",
+         head + "x = 1\nNLEs\nx = 2e\u20133\nend\n",
+         {"Error! line 7, column 7: this character (en dash U+2013)" + dash},
+         true},
+        {"look-alikes in comments and strings",
+         "Header:\nend\nModel [type = NL, name = \"a\u00A0\u2212b\"]  // \u2013\u00A0\nVars\nx = 1\nNLEs\nx = 2\nend\n",
+         {},
+         true},
         {"a declaration with two '='",
          head + "x = = 2\nNLEs\nx = 2\nend\n",
          {"Error! line 5, column 5: the operator = stands where an operand is expected [@ET.OperAfterOper]"}},
