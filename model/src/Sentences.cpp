@@ -37,6 +37,8 @@ constexpr Entry s_logged[] = {
     {"@ML.HeaderDTimeNotPositive",
      "the time step dTime must be positive and finite; the value is ignored and the step stays as it was (0.001 "
      "by default)"},
+    {"@ML.HeaderNotFinite", "the value of the header setting @ is not a finite number"},
+    {"@ML.HeaderParamTwice", "the header setting @ is given a second time; this value replaces the one before"},
     {"@ML.HeaderParamExp=", "a header setting must be followed by '='"},
     {"@ML.HeaderReportExp",
      "a word is a value of the setting report alone (Solved or All); a switch takes true or false"},

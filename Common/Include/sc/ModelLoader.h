@@ -93,6 +93,7 @@ private:
             Value
         } step = Name;
         int param = -1;
+        std::uint32_t named = 0; // a bit per setting named so far
     };
     // The cycle name "=" value on a Model or SubModel line.
     struct ModelAttribState
@@ -123,11 +124,15 @@ private:
     bool headerOpens(Tokenizer& tok, const char*& key);
     const char* headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t, cnt::SafeFullVector<td::Variant>& headerValues,
                             std::uint32_t line);
+    const char* headerParamNamed(HeaderCycle& cycle, const Tokenizer& tok, std::uint32_t line);
+    const char* headerValueToken(HeaderCycle& cycle, const Tokenizer& tok, Token t,
+                                 cnt::SafeFullVector<td::Variant>& headerValues, std::uint32_t line);
     static td::Variant headerValue(Token paramType, Token t, const char* text);
     void stateHeaderParam(HeaderCycle& cycle);
     void reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type = ILog::Type::Error,
                       const char* name = nullptr);
-    HeaderResult headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok);
+    // name fills the key's "@"; a character the token was refused at names itself.
+    HeaderResult headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok, const char* name = nullptr);
     static const char* tokenErrorKey(const Tokenizer& tok, const char* key);
     static const char* tokenErrorName(const Tokenizer& tok);
     static std::uint32_t tokenErrorColumn(const Tokenizer& tok);

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <strings.h>
 #include <sc/ModelLoader.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
@@ -54,9 +55,11 @@ void ModelLoader::reportHeader(const char* key, std::uint32_t line, std::uint32_
 }
 
 // A header error at the tokenizer's current token.
-ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok)
+ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok,
+                                                    const char* name)
 {
-    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok), ILog::Type::Error, tokenErrorName(tok));
+    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok), ILog::Type::Error,
+                 name ? name : tokenErrorName(tok));
     return {};
 }
 
@@ -165,6 +168,22 @@ int findHeaderParam(const char* name)
 
 Token headerParamType(int param) { return param == ThreadsSetting ? Token::Integer : HeaderParamTypes[param]; }
 
+bool isNumberType(Token type) { return type == Token::Integer || type == Token::Real; }
+
+// Its "@" takes the setting's name.
+constexpr const char* HeaderNotFinite = "@ML.HeaderNotFinite";
+
+const char* headerParamName(int param)
+{
+    return param == ThreadsSetting ? "threads" : getHeaderParamName(static_cast<HeaderParam>(param));
+}
+
+// The words that C's number reading takes for a value that is not finite.
+bool namesNonFinite(const char* word)
+{
+    return strcasecmp(word, "nan") == 0 || strcasecmp(word, "inf") == 0 || strcasecmp(word, "infinity") == 0;
+}
+
 bool endsLine(Token t) { return t == Token::EndOfLine || t == Token::Comment; }
 
 bool timeStepAllowed(const td::Variant& v)
@@ -252,13 +271,12 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
     {
     case Token::Name:
         if (cycle.step == HeaderCycle::Name)
-        {
-            cycle.param = findHeaderParam(tok.text());
-            cycle.step = HeaderCycle::Assign;
-            return cycle.param < 0 ? "@ML.HeaderParamUnknown" : nullptr;
-        }
+            return headerParamNamed(cycle, tok, line);
         if (cycle.step == HeaderCycle::Assign)
             return "@ML.HeaderParamExp=";
+        // dTime = inf: a number, though not one a setting can hold
+        if (namesNonFinite(tok.text()) && isNumberType(headerParamType(cycle.param)))
+            return headerValueToken(cycle, tok, Token::Real, headerValues, line);
         if (static_cast<HeaderParam>(cycle.param) != HeaderParam::report)
             return "@ML.HeaderReportExp";
         headerValues[cycle.param] = td::Variant(reportingType(tok.text()));
@@ -275,35 +293,9 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
     case Token::True:
     case Token::False:
     case Token::String:
-    {
         if (cycle.step != HeaderCycle::Value)
             return "@ML.HeaderWrongConstPos";
-        const Token type = headerParamType(cycle.param);
-        if (!acceptsValue(type, t))
-            return "@ML.HeaderWrongParamType";
-        const td::Variant value = headerValue(type, t, tok.text());
-        if (cycle.param == ThreadsSetting)
-        {
-            td::INT4 n = 0;
-            value.getValue(n);
-            if (n < 1 || n > maxThreadsSetting)
-                return "@ML.HeaderThreadsRange";
-            _model._threads = static_cast<std::uint16_t>(n);
-            cycle.step = HeaderCycle::Name;
-            return nullptr;
-        }
-        // dTime = 0,01 is a decimal comma, reported at the comma, not a step of 0.
-        if (cycle.param == static_cast<int>(HeaderParam::dTime) && !timeStepAllowed(value) && !decimalComma(tok, 1))
-        {
-            // No model can step by it: the step stays as it was, said where.
-            reportHeader("@ML.HeaderDTimeNotPositive", line, tok._firstColumn + 1, ILog::Type::Warning);
-            cycle.step = HeaderCycle::Name;
-            return nullptr;
-        }
-        headerValues[cycle.param] = value;
-        stateHeaderParam(cycle);
-        return nullptr;
-    }
+        return headerValueToken(cycle, tok, t, headerValues, line);
     case Token::Error: return "@ML.HeaderTokError";
     case Token::Comma:
         if (decimalComma(tok))
@@ -313,6 +305,56 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
         reportHeader("@ML.HeaderUnknownParamType", line, tok._firstColumn + 1, ILog::Type::Warning);
         return nullptr;
     }
+}
+
+// A setting's name: a second one warns, and the later value holds.
+const char* ModelLoader::headerParamNamed(HeaderCycle& cycle, const Tokenizer& tok, std::uint32_t line)
+{
+    cycle.param = findHeaderParam(tok.text());
+    cycle.step = HeaderCycle::Assign;
+    if (cycle.param < 0)
+        return "@ML.HeaderParamUnknown";
+    const std::uint32_t bit = 1u << cycle.param;
+    if (cycle.named & bit)
+        reportHeader("@ML.HeaderParamTwice", line, tok._firstColumn + 1, ILog::Type::Warning,
+                     headerParamName(cycle.param));
+    cycle.named |= bit;
+    return nullptr;
+}
+
+// The value of the cycle's setting; the key of an error, or null.
+const char* ModelLoader::headerValueToken(HeaderCycle& cycle, const Tokenizer& tok, Token t,
+                                          cnt::SafeFullVector<td::Variant>& headerValues, std::uint32_t line)
+{
+    const Token type = headerParamType(cycle.param);
+    if (!acceptsValue(type, t))
+        return "@ML.HeaderWrongParamType";
+    // a step that is not finite is ignored below, as one that is not positive
+    if (isNumberType(type) && cycle.param != static_cast<int>(HeaderParam::dTime) &&
+        !std::isfinite(mu::toDouble(tok.text())))
+        return HeaderNotFinite;
+    const td::Variant value = headerValue(type, t, tok.text());
+    if (cycle.param == ThreadsSetting)
+    {
+        td::INT4 n = 0;
+        value.getValue(n);
+        if (n < 1 || n > maxThreadsSetting)
+            return "@ML.HeaderThreadsRange";
+        _model._threads = static_cast<std::uint16_t>(n);
+        cycle.step = HeaderCycle::Name;
+        return nullptr;
+    }
+    // dTime = 0,01 is a decimal comma, reported at the comma, not a step of 0.
+    if (cycle.param == static_cast<int>(HeaderParam::dTime) && !timeStepAllowed(value) && !decimalComma(tok, 1))
+    {
+        // No model can step by it: the step stays as it was, said where.
+        reportHeader("@ML.HeaderDTimeNotPositive", line, tok._firstColumn + 1, ILog::Type::Warning);
+        cycle.step = HeaderCycle::Name;
+        return nullptr;
+    }
+    headerValues[cycle.param] = value;
+    stateHeaderParam(cycle);
+    return nullptr;
 }
 
 // The cycle's parameter has its value from the text.
@@ -352,7 +394,7 @@ ModelLoader::HeaderResult ModelLoader::loadHeader(cnt::SafeFullVector<td::Varian
                 return {source.getCurrentPosition(), lineNo};
             }
             if (const char* key = headerToken(cycle, tok, t, headerValues, lineNo))
-                return headerFailed(key, lineNo, tok);
+                return headerFailed(key, lineNo, tok, key == HeaderNotFinite ? headerParamName(cycle.param) : nullptr);
         }
         if (cycle.step != HeaderCycle::Name)
             return headerFailed("@ML.HeaderParamIncomplete", lineNo, tok);

@@ -62,8 +62,9 @@ void expectPrinted(const Case& c)
 }
 
 // Faults whose message used to point away from them: a character that only
-// looks like a blank or a minus sign, an operator the user did not write, an
-// XML section name as a heading. Comments and strings hold any character.
+// looks like a blank or a minus sign, a header setting whose value is lost
+// or ignored, an operator the user did not write, an XML section name as a
+// heading. Comments and strings hold any character.
 TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
 {
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n";               // lines 1 to 4
@@ -99,6 +100,28 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
         {"look-alikes in comments and strings",
          "Header:\nend\nModel [type = NL, name = \"a\u00A0\u2212b\"]  // \u2013\u00A0\nVars\nx = 1\nNLEs\nx = 2\nend\n",
          {},
+         true},
+        {"a word that is no finite number for a time step",
+         "Header:\n  dTime = nan\nend\nModel [type = NL]" + body,
+         {"Warning! line 2, column 11: the time step dTime must be positive and finite; the value is ignored and the "
+          "step stays as it was (0.001 by default) [@ML.HeaderDTimeNotPositive]"},
+         true},
+        {"a number setting that is not finite",
+         "Header:\n  startTime = inf\nend\nModel [type = NL]" + body,
+         {"Error! line 2, column 15: the value of the header setting startTime is not a finite number "
+          "[@ML.HeaderNotFinite]",
+          noHeader},
+         true},
+        {"an integer setting beyond every number",
+         "Header:\n  maxReps = 1e999\nend\nModel [type = NL]" + body,
+         {"Error! line 2, column 13: the value of the header setting maxReps is not a finite number "
+          "[@ML.HeaderNotFinite]",
+          noHeader},
+         true},
+        {"a setting given twice",
+         "Header:\n  maxIter = 3 maxIter = 50\nend\nModel [type = NL]" + body,
+         {"Warning! line 2, column 15: the header setting maxIter is given a second time; this value replaces the one "
+          "before [@ML.HeaderParamTwice]"},
          true},
         {"a declaration with two '='",
          head + "x = = 2\nNLEs\nx = 2\nend\n",
