@@ -91,6 +91,7 @@ constexpr Entry s_logged[] = {
     {"@ML.ConsAttribEndToken", "a second ']' in one expression; an expression has one list of attributes"},
     {"@ML.AttribStartEndMismatch", "the attribute list opened with '[' is not closed with ']'"},
     {"@ML.ExpectedAttName", "the name of an attribute is expected here"},
+    {"@ML.AttribValueNotSingle", "an attribute takes a single value, not an expression: @"},
     {"@ML.UnknownAttName", "this attribute is not known here"},
     {"@ML.Expected=InAttDef", "the name of an attribute must be followed by '='"},
     {"@ML.MissDomainEn", "the model's domain must be a name, such as cmplx"},
@@ -99,6 +100,9 @@ constexpr Entry s_logged[] = {
     {"@ML.WrongMethodType", "the model's method must be a name"},
     {"@ML.WrongEpsType", "the model's eps must be a number"},
     {"@ML.NegativeEpsUseDefault", "eps is not positive; 1e-6 is used instead"},
+    {"@ML.EpsMetAtStart",
+     "eps is 1 or more: the start values may meet it already, and a solve then ends with OK before any iteration"},
+    {"@ML.MaxIterNegative", "the iteration limit (maxIter) cannot be negative"},
     {"@ML.WrongModelNameType", "the model's name must be a string in double quotes"},
     // Block structure of the groups
     {"@CE.NoTokensCountExpr", "an empty line in a group"},

@@ -141,6 +141,8 @@ private:
     static void startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo);
     void reportDuplicate(const char* key, const char* name, std::uint32_t line, std::uint32_t column);
     void reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type);
+    static const char* iterationLimitKey(const _TokV& val);
+    void warnIfEpsMetAtStart(const _MI& info, std::uint32_t line, std::uint16_t column);
 
     // Declaration pass steps.
     void prepareDeclarations();
@@ -180,6 +182,7 @@ private:
     bool groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line);
     Step endLine(BodyState& st, Tokenizer& tok, _TokV& rec, std::uint32_t line);
     bool attributeCycle(BodyState& st, Token t, const _TokV& rec, std::uint32_t line);
+    void reportAttribExpression(std::uint8_t attrib, std::uint32_t line, std::uint32_t column);
     bool appendLineRecord(BodyState& st, std::uint32_t line, std::uint32_t column);
     bool endExpression(BodyState& st, std::uint32_t line, std::uint32_t column, const char* emptyKey);
     void closeOpener(BodyState& st, std::uint32_t endColumn);

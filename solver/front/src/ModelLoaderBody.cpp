@@ -1,11 +1,13 @@
 // The body pass: token records and line records of every expression, the
 // group counts, and the model information of each level.
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 #include <sc/ModelLoader.h>
@@ -26,6 +28,24 @@ constexpr std::uint32_t groupBit(Group group) { return 1u << static_cast<unsigne
 
 // A token record keeps a column of up to 16 bits, 0 for a larger one.
 std::uint16_t recordColumn(std::uint32_t col) { return col <= 0xFFFF ? static_cast<std::uint16_t>(col) : 0; }
+
+// What an attribute's value is, by the kind of token it must be.
+const char* valueKindText(Token kind)
+{
+    switch (kind)
+    {
+    case Token::Integer: return "a whole number";
+    case Token::Real: return "a number";
+    case Token::String: return "a text in double quotes";
+    case Token::Switch: return "true or false";
+    case Token::Color: return "a colour name";
+    case Token::LinePattern: return "a line pattern";
+    default: return "a word";
+    }
+}
+
+// An operator or a bracket: what goes on an expression.
+bool continuesExpression(Token t) { return t >= Token::LeftParen && t <= Token::NotEqual; }
 
 } // namespace
 
@@ -461,7 +481,10 @@ bool ModelLoader::attributeCycle(BodyState& st, Token t, const _TokV& rec, std::
             return true;
         if (t != Token::AttribName)
         {
-            reportError("@ML.ExpectedAttName", line, col);
+            if (continuesExpression(t) && attribTokenCount() > st.firstAttrib)
+                reportAttribExpression(_model._attribTokens[attribTokenCount() - 1].attribID, line, col);
+            else
+                reportError("@ML.ExpectedAttName", line, col);
             return false;
         }
         if (rec.id >= NumberOfAttributes)
@@ -480,7 +503,13 @@ bool ModelLoader::attributeCycle(BodyState& st, Token t, const _TokV& rec, std::
         }
         st.attribStep = BodyState::ExpectValue;
         return true;
-    case BodyState::ExpectValue: break;
+    case BodyState::ExpectValue:
+        if (continuesExpression(t))
+        {
+            reportAttribExpression(st.currentAttrib, line, col);
+            return false;
+        }
+        break;
     }
     _TokV value = rec;
     value.attribID = st.currentAttrib;
@@ -488,6 +517,15 @@ bool ModelLoader::attributeCycle(BodyState& st, Token t, const _TokV& rec, std::
     st.currentAttrib = NoAttrib;
     st.attribStep = BodyState::ExpectName;
     return true;
+}
+
+// "[eps = 1/0]": an attribute holds one value, never an expression; the
+// message names the attribute and what it takes.
+void ModelLoader::reportAttribExpression(std::uint8_t attrib, std::uint32_t line, std::uint32_t column)
+{
+    const _AttribDef& def = AtttribNames[attrib];
+    const std::string text = std::string(def.name) + " takes " + valueKindText(def.valueType);
+    reportError("@ML.AttribValueNotSingle", line, column, text.c_str());
 }
 
 bool ModelLoader::appendLineRecord(BodyState& st, std::uint32_t line, std::uint32_t column)
@@ -549,6 +587,7 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
     if (head.code != Token::Group ||
         (head.id != static_cast<std::uint32_t>(Group::Model) && head.id != static_cast<std::uint32_t>(Group::SubModel)))
         return true;
+    std::uint16_t epsColumn = 0;
     for (std::uint32_t i = 0; i < first.nAttribs; ++i)
     {
         const _TokV& val = _model._attribTokens[first.firstAttrib + i];
@@ -588,7 +627,9 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
                 info.eps = 1e-6;
                 reportModelInfo("@ML.NegativeEpsUseDefault", first.line, val.column, ILog::Type::Warning);
             }
+            epsColumn = val.column;
             break;
+        case AttribID::maxIter: key = iterationLimitKey(val); break;
         case AttribID::name:
             if (val.code != Token::String)
                 key = "@ML.WrongModelNameType";
@@ -603,7 +644,31 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
             return false;
         }
     }
+    warnIfEpsMetAtStart(info, first.line, epsColumn);
     return true;
+}
+
+// The solvers hold a limit of 16 bits: one below 0 or above 65535 would
+// wrap to another limit unseen (65537 to 1).
+const char* ModelLoader::iterationLimitKey(const _TokV& val)
+{
+    double limit = 0;
+    if (!val.getValue(limit))
+        return nullptr;
+    limit = std::trunc(limit);
+    if (limit < 0)
+        return "@ML.MaxIterNegative";
+    return limit > 65535 ? "MS.MaxIterTooLarge" : nullptr;
+}
+
+// A precision of 1 or more is often met by the start values themselves: a
+// solve would end there with OK, before any iteration. An explicit
+// integrator reads no eps.
+void ModelLoader::warnIfEpsMetAtStart(const _MI& info, std::uint32_t line, std::uint16_t column)
+{
+    constexpr std::uint8_t odeModel = 2;
+    if (column != 0 && info.eps >= 1 && info.type != odeModel)
+        reportModelInfo("@ML.EpsMetAtStart", line, column, ILog::Type::Warning);
 }
 
 // Types match on their leading letters: "NL" on two, the others on three.

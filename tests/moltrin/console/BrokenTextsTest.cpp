@@ -62,8 +62,8 @@ void expectPrinted(const Case& c)
 }
 
 // Faults whose message used to point away from them: a character that only
-// looks like a blank or a minus sign, a header setting whose value is lost
-// or ignored, an operator the user did not write, an XML section name as a
+// looks like a blank or a minus sign, a setting whose value is lost or
+// ignored, an operator the user did not write, an XML section name as a
 // heading. Comments and strings hold any character.
 TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
 {
@@ -122,6 +122,26 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
          "Header:\n  maxIter = 3 maxIter = 50\nend\nModel [type = NL]" + body,
          {"Warning! line 2, column 15: the header setting maxIter is given a second time; this value replaces the one "
           "before [@ML.HeaderParamTwice]"},
+         true},
+        {"an expression as an attribute value",
+         "Header:\nend\nModel [type = NL, eps = 1/0]" + body,
+         {"Error! line 3, column 26: an attribute takes a single value, not an expression: eps takes a number "
+          "[@ML.AttribValueNotSingle]"},
+         true},
+        {"a precision met at the start",
+         "Header:\nend\nModel [type = NL, eps = 1e300]" + body,
+         {"Warning! line 3, column 25: eps is 1 or more: the start values may meet it already, and a solve then ends "
+          "with OK before any iteration [@ML.EpsMetAtStart]"},
+         true},
+        // the solvers hold 16 bits: 65537 would run one iteration
+        {"an iteration limit too large",
+         "Header:\nend\nModel [type = NL, maxIter = 65537]" + body,
+         {"Error! line 3, column 29: the iteration limit (maxIter) is above 65535, the largest a solver holds "
+          "[MS.MaxIterTooLarge]"},
+         true},
+        {"a negative iteration limit",
+         "Header:\nend\nModel [type = NL, maxIter = -1]" + body,
+         {"Error! line 3, column 29: the iteration limit (maxIter) cannot be negative [@ML.MaxIterNegative]"},
          true},
         {"a declaration with two '='",
          head + "x = = 2\nNLEs\nx = 2\nend\n",

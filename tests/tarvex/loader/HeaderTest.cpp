@@ -8,7 +8,7 @@ namespace
 using sc::HeaderParam;
 using Type = sc::ILog::Type;
 
-const std::string model = "Model [type = NL, eps = 1]\nVars\nx\nNLEs\nx = 1\nend\n";
+const std::string model = "Model [type = NL, eps = 0.5]\nVars\nx\nNLEs\nx = 1\nend\n";
 
 TEST(Header, ValuesByParameterType)
 {
