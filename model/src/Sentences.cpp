@@ -37,6 +37,8 @@ constexpr Entry s_logged[] = {
     {"@ML.HeaderDTimeNotPositive",
      "the time step dTime must be positive and finite; the value is ignored and the step stays as it was (0.001 "
      "by default)"},
+    {"@ML.HeaderNotFinite", "the value of the header setting @ is not a finite number"},
+    {"@ML.HeaderParamTwice", "the header setting @ is given a second time; this value replaces the one before"},
     {"@ML.HeaderParamExp=", "a header setting must be followed by '='"},
     {"@ML.HeaderReportExp",
      "a word is a value of the setting report alone (Solved or All); a switch takes true or false"},
@@ -67,6 +69,7 @@ constexpr Entry s_logged[] = {
     // The body of the model text
     {"@ML.GroupRepeated", "this group appears a second time; each group appears once in a model"},
     {"@ML.NotAGroupName", "this line reads as a group heading, but its word is no group name; the nearest is @"},
+    {"@ML.XmlGroupName", "this heading names its group as a model written as XML does; model text names it @"},
     {"@ML.WrongCurrentGroup", "this line stands outside every group; put it into a group such as Vars or NLEs"},
     {"@ML.UnknownLbl", "the name @ is not declared"},
     {"@ML.UnknownLblSM", "the name @ is not declared in the sub-model"},
@@ -79,6 +82,7 @@ constexpr Entry s_logged[] = {
     {"@ML.ConsecCase", "the case condition before is still open; end it with '->'"},
     {"@ML.;InCaseCond", "a case condition ends with '->', not with ';'"},
     {"@ML.=InCond", "'=' in a condition; a condition compares with '=='"},
+    {"@ML.=>InCond", "'=>' and '=<' are no operators: greater or equal is written '>=', less or equal '<='"},
     {"@ML.SemiColNoExpr", "the expression before ';' holds attributes and nothing else"},
     {"@ML.EmptyExpression", "this line holds attributes and no expression"},
     {"@ML.ExprAfterEnd", "'end' must stand alone on its line; only a comment may follow it"},
@@ -90,6 +94,7 @@ constexpr Entry s_logged[] = {
     {"@ML.ConsAttribEndToken", "a second ']' in one expression; an expression has one list of attributes"},
     {"@ML.AttribStartEndMismatch", "the attribute list opened with '[' is not closed with ']'"},
     {"@ML.ExpectedAttName", "the name of an attribute is expected here"},
+    {"@ML.AttribValueNotSingle", "an attribute takes a single value, not an expression: @"},
     {"@ML.UnknownAttName", "this attribute is not known here"},
     {"@ML.Expected=InAttDef", "the name of an attribute must be followed by '='"},
     {"@ML.MissDomainEn", "the model's domain must be a name, such as cmplx"},
@@ -98,6 +103,9 @@ constexpr Entry s_logged[] = {
     {"@ML.WrongMethodType", "the model's method must be a name"},
     {"@ML.WrongEpsType", "the model's eps must be a number"},
     {"@ML.NegativeEpsUseDefault", "eps is not positive; 1e-6 is used instead"},
+    {"@ML.EpsMetAtStart",
+     "eps is 1 or more: the start values may meet it already, and a solve then ends with OK before any iteration"},
+    {"@ML.MaxIterNegative", "the iteration limit (maxIter) cannot be negative"},
     {"@ML.WrongModelNameType", "the model's name must be a string in double quotes"},
     // Block structure of the groups
     {"@CE.NoTokensCountExpr", "an empty line in a group"},
@@ -241,6 +249,8 @@ constexpr Entry s_logged[] = {
     {"@SC.NoParentSolver", "@main refers to the main model, and this is the main model"},
     {"@SC.WrongAssignmentEq", "an assignment needs a target, an operator and a value"},
     {"@SC.WrongAssignmentType", "this assignment operator cannot be used in this group"},
+    {"@SC.EqualInAssignment", "'==' compares; an assignment gives a value with '=' (or +=, -=, *=, /=, ^=)"},
+    {"@SC.AssignTargetNotName", "an assignment begins with the name it assigns to, a variable or a parameter"},
     {"@SC.IncAssignmentEq", "the assignment ends with an operator"},
     {"@SC.UnknownSymbol", "the target of the assignment is not a variable or a parameter"},
     {"@SC.MissingDotInAssignment", "'.' is expected between the name and the part real or imag"},
@@ -361,6 +371,9 @@ constexpr Entry s_logged[] = {
     // Model objects
     {"@ML.NulInText", "the text holds a NUL byte (character code 0) outside a comment"},
     {"@ML.NotUTF8", "the text is not UTF-8 here: save it in the UTF-8 encoding"},
+    {"@ML.UnicodeSpace", "this character (@) is invisible or looks like a blank, but the model text does not read "
+                         "it as one: write a space or a tab, or delete it"},
+    {"@ML.UnicodeDash", "this character (@) is not the minus sign of the model text, which is '-'"},
     {"MS.UndefindeModelType", "the Model line needs a type attribute: NL, WLS, ODE or DAE"},
     {"MS.OtherModelKind", "the text is a @ model: load it into a model made by @"},
     {"MS.CannotOpenFile", "the model file @ cannot be opened"},

@@ -93,6 +93,7 @@ private:
             Value
         } step = Name;
         int param = -1;
+        std::uint32_t named = 0; // a bit per setting named so far
     };
     // The cycle name "=" value on a Model or SubModel line.
     struct ModelAttribState
@@ -123,17 +124,25 @@ private:
     bool headerOpens(Tokenizer& tok, const char*& key);
     const char* headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t, cnt::SafeFullVector<td::Variant>& headerValues,
                             std::uint32_t line);
+    const char* headerParamNamed(HeaderCycle& cycle, const Tokenizer& tok, std::uint32_t line);
+    const char* headerValueToken(HeaderCycle& cycle, const Tokenizer& tok, Token t,
+                                 cnt::SafeFullVector<td::Variant>& headerValues, std::uint32_t line);
     static td::Variant headerValue(Token paramType, Token t, const char* text);
     void stateHeaderParam(HeaderCycle& cycle);
-    void reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type = ILog::Type::Error);
-    HeaderResult headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok);
+    void reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type = ILog::Type::Error,
+                      const char* name = nullptr);
+    // name fills the key's "@"; a character the token was refused at names itself.
+    HeaderResult headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok, const char* name = nullptr);
     static const char* tokenErrorKey(const Tokenizer& tok, const char* key);
+    static const char* tokenErrorName(const Tokenizer& tok);
     static std::uint32_t tokenErrorColumn(const Tokenizer& tok);
     static bool decimalComma(const Tokenizer& tok, std::uint32_t offset = 0);
     // Every pass begins each line here; lineNo counts from the text's first.
     static void startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo);
     void reportDuplicate(const char* key, const char* name, std::uint32_t line, std::uint32_t column);
     void reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type);
+    static const char* iterationLimitKey(const _TokV& val);
+    void warnIfEpsMetAtStart(const _MI& info, std::uint32_t line, std::uint16_t column);
 
     // Declaration pass steps.
     void prepareDeclarations();
@@ -157,11 +166,14 @@ private:
     // heading: the group it likely means, -1 when it resembles none.
     static bool restReadsAsHeading(const Tokenizer& tok);
     int resembledGroup(std::string_view word) const;
+    // A section name of the XML form (MeasEqs, NLEqs): its group, else -1.
+    int xmlSectionGroup(std::string_view word) const;
     bool knowsGroup(Group group) const;
 
     // Body pass steps.
     Step bodyToken(BodyState& st, Tokenizer& tok, Token t, std::uint32_t line);
     Step fail(const char* key, std::uint32_t line, std::uint32_t column, const char* name = nullptr);
+    static const char* assignInConditionKey(const Tokenizer& tok);
     Step openBracket(BodyState& st, std::uint32_t line, std::uint32_t column);
     Step closeBracket(BodyState& st, std::uint32_t line, std::uint32_t column);
     bool makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32_t line, _TokV& rec);
@@ -170,6 +182,7 @@ private:
     bool groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line);
     Step endLine(BodyState& st, Tokenizer& tok, _TokV& rec, std::uint32_t line);
     bool attributeCycle(BodyState& st, Token t, const _TokV& rec, std::uint32_t line);
+    void reportAttribExpression(std::uint8_t attrib, std::uint32_t line, std::uint32_t column);
     bool appendLineRecord(BodyState& st, std::uint32_t line, std::uint32_t column);
     bool endExpression(BodyState& st, std::uint32_t line, std::uint32_t column, const char* emptyKey);
     void closeOpener(BodyState& st, std::uint32_t endColumn);

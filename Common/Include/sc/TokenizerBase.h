@@ -4,6 +4,7 @@
 // plus a small state machine for attribute brackets "[name = value ...]".
 #include <cstdint>
 #include <cnt/Dictionary.h>
+#include <sc/LookAlike.h>
 #include <sc/ModelRecords.h>
 #include <sc/SCLib.h>
 #include <td/MutableString.h>
@@ -79,6 +80,10 @@ public:
     {
         return _lastToken == Token::Error && static_cast<unsigned char>(cur()) >= 0x80 && utf8SeqLen() == 0;
     }
+
+    // The token refused last stops at a character that looks like a blank
+    // or a minus sign (a no-break space, an en dash); null for any other.
+    const LookAlike* refusedLookAlike() const;
 
     Token getNextToken();
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <strings.h>
 #include <sc/ModelLoader.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
@@ -40,34 +41,51 @@ void ModelLoader::reportDuplicate(const char* key, const char* name, std::uint32
     addLogEntry(key, line, column, name, true);
 }
 
-void ModelLoader::reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type)
+void ModelLoader::reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type,
+                               const char* name)
 {
     if (type == ILog::Type::Error)
         ++_nErrors;
-    if (_pLog)
+    if (!_pLog)
+        return;
+    if (name)
+        _pLog->translateAndAdd(key, line, column, type, name, nullptr);
+    else
         _pLog->translateAndAdd(key, line, column, type);
 }
 
 // A header error at the tokenizer's current token.
-ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok)
+ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok,
+                                                    const char* name)
 {
-    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok));
+    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok), ILog::Type::Error,
+                 name ? name : tokenErrorName(tok));
     return {};
 }
 
 // A token refused at a byte the text must not hold has a key of its own: a
-// NUL, or a byte that is no part of UTF-8 text.
+// NUL, a byte that is no part of UTF-8 text, or a character that looks like
+// a blank or a minus sign.
 const char* ModelLoader::tokenErrorKey(const Tokenizer& tok, const char* key)
 {
     if (tok.refusedNul())
         return "@ML.NulInText";
+    if (const LookAlike* pLookAlike = tok.refusedLookAlike())
+        return pLookAlike->dash ? "@ML.UnicodeDash" : "@ML.UnicodeSpace";
     return tok.refusedNonUtf8() ? "@ML.NotUTF8" : key;
 }
 
-// A byte that is no UTF-8 is pointed at itself, after what its word read.
+// The name of the character a token was refused at, for the key above.
+const char* ModelLoader::tokenErrorName(const Tokenizer& tok)
+{
+    const LookAlike* pLookAlike = tok.refusedLookAlike();
+    return pLookAlike ? pLookAlike->name : nullptr;
+}
+
+// Such a byte or character is pointed at itself, after what its word read.
 std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
 {
-    return (tok.refusedNonUtf8() ? tok._column : tok._firstColumn) + 1;
+    return (tok.refusedNonUtf8() || tok.refusedLookAlike() ? tok._column : tok._firstColumn) + 1;
 }
 
 // The comma just read (or, with the offset 1, the one that follows the token
@@ -149,6 +167,22 @@ int findHeaderParam(const char* name)
 }
 
 Token headerParamType(int param) { return param == ThreadsSetting ? Token::Integer : HeaderParamTypes[param]; }
+
+bool isNumberType(Token type) { return type == Token::Integer || type == Token::Real; }
+
+// Its "@" takes the setting's name.
+constexpr const char* HeaderNotFinite = "@ML.HeaderNotFinite";
+
+const char* headerParamName(int param)
+{
+    return param == ThreadsSetting ? "threads" : getHeaderParamName(static_cast<HeaderParam>(param));
+}
+
+// The words that C's number reading takes for a value that is not finite.
+bool namesNonFinite(const char* word)
+{
+    return strcasecmp(word, "nan") == 0 || strcasecmp(word, "inf") == 0 || strcasecmp(word, "infinity") == 0;
+}
 
 bool endsLine(Token t) { return t == Token::EndOfLine || t == Token::Comment; }
 
@@ -237,13 +271,12 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
     {
     case Token::Name:
         if (cycle.step == HeaderCycle::Name)
-        {
-            cycle.param = findHeaderParam(tok.text());
-            cycle.step = HeaderCycle::Assign;
-            return cycle.param < 0 ? "@ML.HeaderParamUnknown" : nullptr;
-        }
+            return headerParamNamed(cycle, tok, line);
         if (cycle.step == HeaderCycle::Assign)
             return "@ML.HeaderParamExp=";
+        // dTime = inf: a number, though not one a setting can hold
+        if (namesNonFinite(tok.text()) && isNumberType(headerParamType(cycle.param)))
+            return headerValueToken(cycle, tok, Token::Real, headerValues, line);
         if (static_cast<HeaderParam>(cycle.param) != HeaderParam::report)
             return "@ML.HeaderReportExp";
         headerValues[cycle.param] = td::Variant(reportingType(tok.text()));
@@ -260,35 +293,9 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
     case Token::True:
     case Token::False:
     case Token::String:
-    {
         if (cycle.step != HeaderCycle::Value)
             return "@ML.HeaderWrongConstPos";
-        const Token type = headerParamType(cycle.param);
-        if (!acceptsValue(type, t))
-            return "@ML.HeaderWrongParamType";
-        const td::Variant value = headerValue(type, t, tok.text());
-        if (cycle.param == ThreadsSetting)
-        {
-            td::INT4 n = 0;
-            value.getValue(n);
-            if (n < 1 || n > maxThreadsSetting)
-                return "@ML.HeaderThreadsRange";
-            _model._threads = static_cast<std::uint16_t>(n);
-            cycle.step = HeaderCycle::Name;
-            return nullptr;
-        }
-        // dTime = 0,01 is a decimal comma, reported at the comma, not a step of 0.
-        if (cycle.param == static_cast<int>(HeaderParam::dTime) && !timeStepAllowed(value) && !decimalComma(tok, 1))
-        {
-            // No model can step by it: the step stays as it was, said where.
-            reportHeader("@ML.HeaderDTimeNotPositive", line, tok._firstColumn + 1, ILog::Type::Warning);
-            cycle.step = HeaderCycle::Name;
-            return nullptr;
-        }
-        headerValues[cycle.param] = value;
-        stateHeaderParam(cycle);
-        return nullptr;
-    }
+        return headerValueToken(cycle, tok, t, headerValues, line);
     case Token::Error: return "@ML.HeaderTokError";
     case Token::Comma:
         if (decimalComma(tok))
@@ -298,6 +305,56 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
         reportHeader("@ML.HeaderUnknownParamType", line, tok._firstColumn + 1, ILog::Type::Warning);
         return nullptr;
     }
+}
+
+// A setting's name: a second one warns, and the later value holds.
+const char* ModelLoader::headerParamNamed(HeaderCycle& cycle, const Tokenizer& tok, std::uint32_t line)
+{
+    cycle.param = findHeaderParam(tok.text());
+    cycle.step = HeaderCycle::Assign;
+    if (cycle.param < 0)
+        return "@ML.HeaderParamUnknown";
+    const std::uint32_t bit = 1u << cycle.param;
+    if (cycle.named & bit)
+        reportHeader("@ML.HeaderParamTwice", line, tok._firstColumn + 1, ILog::Type::Warning,
+                     headerParamName(cycle.param));
+    cycle.named |= bit;
+    return nullptr;
+}
+
+// The value of the cycle's setting; the key of an error, or null.
+const char* ModelLoader::headerValueToken(HeaderCycle& cycle, const Tokenizer& tok, Token t,
+                                          cnt::SafeFullVector<td::Variant>& headerValues, std::uint32_t line)
+{
+    const Token type = headerParamType(cycle.param);
+    if (!acceptsValue(type, t))
+        return "@ML.HeaderWrongParamType";
+    // a step that is not finite is ignored below, as one that is not positive
+    if (isNumberType(type) && cycle.param != static_cast<int>(HeaderParam::dTime) &&
+        !std::isfinite(mu::toDouble(tok.text())))
+        return HeaderNotFinite;
+    const td::Variant value = headerValue(type, t, tok.text());
+    if (cycle.param == ThreadsSetting)
+    {
+        td::INT4 n = 0;
+        value.getValue(n);
+        if (n < 1 || n > maxThreadsSetting)
+            return "@ML.HeaderThreadsRange";
+        _model._threads = static_cast<std::uint16_t>(n);
+        cycle.step = HeaderCycle::Name;
+        return nullptr;
+    }
+    // dTime = 0,01 is a decimal comma, reported at the comma, not a step of 0.
+    if (cycle.param == static_cast<int>(HeaderParam::dTime) && !timeStepAllowed(value) && !decimalComma(tok, 1))
+    {
+        // No model can step by it: the step stays as it was, said where.
+        reportHeader("@ML.HeaderDTimeNotPositive", line, tok._firstColumn + 1, ILog::Type::Warning);
+        cycle.step = HeaderCycle::Name;
+        return nullptr;
+    }
+    headerValues[cycle.param] = value;
+    stateHeaderParam(cycle);
+    return nullptr;
 }
 
 // The cycle's parameter has its value from the text.
@@ -337,7 +394,7 @@ ModelLoader::HeaderResult ModelLoader::loadHeader(cnt::SafeFullVector<td::Varian
                 return {source.getCurrentPosition(), lineNo};
             }
             if (const char* key = headerToken(cycle, tok, t, headerValues, lineNo))
-                return headerFailed(key, lineNo, tok);
+                return headerFailed(key, lineNo, tok, key == HeaderNotFinite ? headerParamName(cycle.param) : nullptr);
         }
         if (cycle.step != HeaderCycle::Name)
             return headerFailed("@ML.HeaderParamIncomplete", lineNo, tok);

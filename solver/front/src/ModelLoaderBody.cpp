@@ -1,11 +1,13 @@
 // The body pass: token records and line records of every expression, the
 // group counts, and the model information of each level.
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 #include <sc/ModelLoader.h>
@@ -32,6 +34,24 @@ bool isDeclarationGroup(int group)
 
 // A token record keeps a column of up to 16 bits, 0 for a larger one.
 std::uint16_t recordColumn(std::uint32_t col) { return col <= 0xFFFF ? static_cast<std::uint16_t>(col) : 0; }
+
+// What an attribute's value is, by the kind of token it must be.
+const char* valueKindText(Token kind)
+{
+    switch (kind)
+    {
+    case Token::Integer: return "a whole number";
+    case Token::Real: return "a number";
+    case Token::String: return "a text in double quotes";
+    case Token::Switch: return "true or false";
+    case Token::Color: return "a colour name";
+    case Token::LinePattern: return "a line pattern";
+    default: return "a word";
+    }
+}
+
+// An operator or a bracket: what goes on an expression.
+bool continuesExpression(Token t) { return t >= Token::LeftParen && t <= Token::NotEqual; }
 
 } // namespace
 
@@ -194,7 +214,8 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (t == Token::Error)
     {
         const char* key = tokenErrorKey(tok, nullptr);
-        return key ? fail(key, line, tokenErrorColumn(tok)) : fail("@ML.UnexpectedToken", line, col, tok.text());
+        return key ? fail(key, line, tokenErrorColumn(tok), tokenErrorName(tok))
+                   : fail("@ML.UnexpectedToken", line, col, tok.text());
     }
     if (t == Token::Reserved)
     {
@@ -230,7 +251,7 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return closeBracket(st, line, col);
     // "if x = 5" would read as "x - 5 is not 0", the opposite of what it says
     if (t == Token::Assign && st.inCondition && !st.bracketOpen)
-        return fail("@ML.=InCond", line, col);
+        return fail(assignInConditionKey(tok), line, col);
     if (t == Token::RightArrow)
         st.inCondition = false;
     // where a value is read as a number: attributes ("," in an expression is
@@ -266,6 +287,13 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return attributeCycle(st, t, rec, line) ? Step::Next : Step::Fail;
     st.hasExprToken = true;
     return Step::Next;
+}
+
+// "if x => 1" means x >= 1 with its signs swapped, not an assignment.
+const char* ModelLoader::assignInConditionKey(const Tokenizer& tok)
+{
+    const char next = tok._line[tok._position];
+    return next == '>' || next == '<' ? "@ML.=>InCond" : "@ML.=InCond";
 }
 
 // An expression's attributes stand in one bracket pair, inside a group.
@@ -308,7 +336,8 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
             return true;
         const int group = st.hasExprToken || st.bracketOpen || !restReadsAsHeading(tok) ? -1 : resembledGroup(name);
         if (group >= 0)
-            reportError("@ML.NotAGroupName", line, col, GroupNames[group]);
+            reportError(xmlSectionGroup(name) >= 0 ? "@ML.XmlGroupName" : "@ML.NotAGroupName", line, col,
+                        GroupNames[group]);
         else
             reportError(st.level == 0 ? "@ML.UnknownLbl" : "@ML.UnknownLblSM", line, col, text);
         return false;
@@ -468,7 +497,10 @@ bool ModelLoader::attributeCycle(BodyState& st, Token t, const _TokV& rec, std::
             return true;
         if (t != Token::AttribName)
         {
-            reportError("@ML.ExpectedAttName", line, col);
+            if (continuesExpression(t) && attribTokenCount() > st.firstAttrib)
+                reportAttribExpression(_model._attribTokens[attribTokenCount() - 1].attribID, line, col);
+            else
+                reportError("@ML.ExpectedAttName", line, col);
             return false;
         }
         if (rec.id >= NumberOfAttributes)
@@ -487,7 +519,13 @@ bool ModelLoader::attributeCycle(BodyState& st, Token t, const _TokV& rec, std::
         }
         st.attribStep = BodyState::ExpectValue;
         return true;
-    case BodyState::ExpectValue: break;
+    case BodyState::ExpectValue:
+        if (continuesExpression(t))
+        {
+            reportAttribExpression(st.currentAttrib, line, col);
+            return false;
+        }
+        break;
     }
     _TokV value = rec;
     value.attribID = st.currentAttrib;
@@ -495,6 +533,15 @@ bool ModelLoader::attributeCycle(BodyState& st, Token t, const _TokV& rec, std::
     st.currentAttrib = NoAttrib;
     st.attribStep = BodyState::ExpectName;
     return true;
+}
+
+// "[eps = 1/0]": an attribute holds one value, never an expression; the
+// message names the attribute and what it takes.
+void ModelLoader::reportAttribExpression(std::uint8_t attrib, std::uint32_t line, std::uint32_t column)
+{
+    const _AttribDef& def = AtttribNames[attrib];
+    const std::string text = std::string(def.name) + " takes " + valueKindText(def.valueType);
+    reportError("@ML.AttribValueNotSingle", line, column, text.c_str());
 }
 
 bool ModelLoader::appendLineRecord(BodyState& st, std::uint32_t line, std::uint32_t column)
@@ -556,6 +603,7 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
     if (head.code != Token::Group ||
         (head.id != static_cast<std::uint32_t>(Group::Model) && head.id != static_cast<std::uint32_t>(Group::SubModel)))
         return true;
+    std::uint16_t epsColumn = 0;
     for (std::uint32_t i = 0; i < first.nAttribs; ++i)
     {
         const _TokV& val = _model._attribTokens[first.firstAttrib + i];
@@ -595,7 +643,9 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
                 info.eps = 1e-6;
                 reportModelInfo("@ML.NegativeEpsUseDefault", first.line, val.column, ILog::Type::Warning);
             }
+            epsColumn = val.column;
             break;
+        case AttribID::maxIter: key = iterationLimitKey(val); break;
         case AttribID::name:
             if (val.code != Token::String)
                 key = "@ML.WrongModelNameType";
@@ -610,7 +660,31 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
             return false;
         }
     }
+    warnIfEpsMetAtStart(info, first.line, epsColumn);
     return true;
+}
+
+// The solvers hold a limit of 16 bits: one below 0 or above 65535 would
+// wrap to another limit unseen (65537 to 1).
+const char* ModelLoader::iterationLimitKey(const _TokV& val)
+{
+    double limit = 0;
+    if (!val.getValue(limit))
+        return nullptr;
+    limit = std::trunc(limit);
+    if (limit < 0)
+        return "@ML.MaxIterNegative";
+    return limit > 65535 ? "MS.MaxIterTooLarge" : nullptr;
+}
+
+// A precision of 1 or more is often met by the start values themselves: a
+// solve would end there with OK, before any iteration. An explicit
+// integrator reads no eps.
+void ModelLoader::warnIfEpsMetAtStart(const _MI& info, std::uint32_t line, std::uint16_t column)
+{
+    constexpr std::uint8_t odeModel = 2;
+    if (column != 0 && info.eps >= 1 && info.type != odeModel)
+        reportModelInfo("@ML.EpsMetAtStart", line, column, ILog::Type::Warning);
 }
 
 // Types match on their leading letters: "NL" on two, the others on three.

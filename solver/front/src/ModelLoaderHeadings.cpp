@@ -61,6 +61,11 @@ constexpr Synonym s_synonyms[] = {{"Equation", Group::NLEs},    {"Equations", Gr
                                   {"Variable", Group::Vars},    {"Variables", Group::Vars},
                                   {"Parameter", Group::Params}, {"Parameters", Group::Params}};
 
+// The sections of a model written as XML whose model-text group has
+// another name; "NLEqs" stands for any group whose name ends in "Es",
+// written with "Eqs".
+constexpr Synonym s_xmlSections[] = {{"MeasEqs", Group::WLSEs}, {"RndGens", Group::Distribs}};
+
 bool onlyLetters(std::string_view word)
 {
     for (char c : word)
@@ -94,10 +99,31 @@ bool ModelLoader::restReadsAsHeading(const Tokenizer& tok)
     return *p == '\0' || (p[0] == '/' && p[1] == '/');
 }
 
+int ModelLoader::xmlSectionGroup(std::string_view word) const
+{
+    for (const Synonym& s : s_xmlSections)
+        if (sameIgnoringCase(word, s.word) && knowsGroup(s.group))
+            return static_cast<int>(s.group);
+    constexpr std::string_view xmlEnd = "Eqs";
+    if (word.size() <= xmlEnd.size() || !sameIgnoringCase(word.substr(word.size() - xmlEnd.size()), xmlEnd))
+        return -1;
+    const std::string_view stem = word.substr(0, word.size() - xmlEnd.size());
+    for (unsigned g = 0; g < NumberOfGroups; ++g)
+    {
+        const std::string_view name = GroupNames[g];
+        if (name.size() == stem.size() + 2 && name.ends_with("Es") &&
+            sameIgnoringCase(name.substr(0, stem.size()), stem) && knowsGroup(static_cast<Group>(g)))
+            return static_cast<int>(g);
+    }
+    return -1;
+}
+
 int ModelLoader::resembledGroup(std::string_view word) const
 {
     if (word.size() < 3 || !onlyLetters(word))
         return -1;
+    if (const int group = xmlSectionGroup(word); group >= 0)
+        return group;
     for (const Synonym& s : s_synonyms)
         if (sameIgnoringCase(word, s.word) && knowsGroup(s.group))
             return static_cast<int>(s.group);

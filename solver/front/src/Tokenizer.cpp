@@ -1,4 +1,5 @@
 #include <cstring>
+#include <sc/LookAlike.h>
 #include <sc/TokenizerBase.h>
 #include <td/ColorID.h>
 #include <td/DotPattern.h>
@@ -112,6 +113,12 @@ void TokenizerBase<UTF8>::take(std::uint32_t nBytes)
 }
 
 template <bool UTF8>
+const LookAlike* TokenizerBase<UTF8>::refusedLookAlike() const
+{
+    return _lastToken == Token::Error ? lookAlikeAt(_line + _position) : nullptr;
+}
+
+template <bool UTF8>
 Token TokenizerBase<UTF8>::finish(Token t)
 {
     _lastToken = t;
@@ -152,6 +159,8 @@ Token TokenizerBase<UTF8>::getNextToken()
         return Token::EndOfLine;
 
     _firstColumn = _column;
+    if (isUtf8Lead(c) && lookAlikeAt(_line + _position))
+        return finish(Token::Error); // left unread: the loader names it
     if (isLetter(c) || c == '@' || c == '_' || isUtf8Lead(c))
         return readWord();
     if (static_cast<unsigned char>(c) >= 127)
@@ -345,7 +354,7 @@ Token TokenizerBase<UTF8>::readWord()
         std::uint32_t n = 0;
         if (isLetter(c) || isDigit(c) || c == '#' || c == '@' || c == '_')
             n = 1;
-        else if (static_cast<unsigned char>(c) >= 0x80)
+        else if (static_cast<unsigned char>(c) >= 0x80 && !lookAlikeAt(_line + _position))
         {
             n = utf8SeqLen();
             broken = n == 0;

@@ -49,6 +49,133 @@ Lines printedFor(const Case& c)
     });
 }
 
+// The first lines printed for the case, and with c.all nothing after them.
+void expectPrinted(const Case& c)
+{
+    const Lines lines = printedFor(c);
+    ASSERT_GE(lines.size(), c.first.size()) << c.name;
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())), c.first) << c.name;
+    if (c.all)
+    {
+        EXPECT_EQ(lines.size(), c.first.size()) << c.name;
+    }
+}
+
+// Faults whose message used to point away from them: a character that only
+// looks like a blank or a minus sign, a setting whose value is lost or
+// ignored, an operator the user did not write, an XML section name as a
+// heading. Comments and strings hold any character.
+TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
+{
+    const std::string head = "Header:\nend\nModel [type = NL]\nVars\n";               // lines 1 to 4
+    const std::string withP = head + "x = 1\nParams\np = 5\nNLEs\nx = 2\nPostProc\n"; // PostProc on line 10
+    const std::string body = "\nVars\nx = 1\nNLEs\nx = 2\nend\n";
+    const std::string noHeader = "Error! the model text must begin with a header: a line 'Header:', settings and 'end' "
+                                 "[@ML.HeaderIncorrectOrMissing]";
+    const std::string space = " is invisible or looks like a blank, but the model text does not read it as one: "
+                              "write a space or a tab, or delete it [@ML.UnicodeSpace]";
+    const std::string dash = " is not the minus sign of the model text, which is '-' [@ML.UnicodeDash]";
+    const Case cases[] = {
+        // a no-break space would end up in the name x, and x be undeclared
+        {"no-break space",
+         head + "x\u00A0= 1\nNLEs\nx = 2\nend\n",
+         {"Error! line 5, column 2: this character (no-break space U+00A0)" + space},
+         true},
+        {"zero-width space",
+         head + "x = 1\nNLEs\nx =\u200B2\nend\n",
+         {"Error! line 7, column 4: this character (zero-width space U+200B)" + space},
+         true},
+        {"Unicode space in the header",
+         "Header:\n  maxIter\u2003= 3\nend\nModel [type = NL]" + body,
+         {"Error! line 2, column 10: this character (em space U+2003)" + space, noHeader},
+         true},
+        {"Unicode minus",
+         head + "x = 1\nNLEs\nx = \u22122\nend\n",
+         {"Error! line 7, column 5: this character (Unicode minus sign U+2212)" + dash},
+         true},
+        {"en dash in an exponent",
+         head + "x = 1\nNLEs\nx = 2e\u20133\nend\n",
+         {"Error! line 7, column 7: this character (en dash U+2013)" + dash},
+         true},
+        {"look-alikes in comments and strings",
+         "Header:\nend\nModel [type = NL, name = \"a\u00A0\u2212b\"]  // \u2013\u00A0\nVars\nx = 1\nNLEs\nx = 2\nend\n",
+         {},
+         true},
+        {"a word that is no finite number for a time step",
+         "Header:\n  dTime = nan\nend\nModel [type = NL]" + body,
+         {"Warning! line 2, column 11: the time step dTime must be positive and finite; the value is ignored and the "
+          "step stays as it was (0.001 by default) [@ML.HeaderDTimeNotPositive]"},
+         true},
+        {"a number setting that is not finite",
+         "Header:\n  startTime = inf\nend\nModel [type = NL]" + body,
+         {"Error! line 2, column 15: the value of the header setting startTime is not a finite number "
+          "[@ML.HeaderNotFinite]",
+          noHeader},
+         true},
+        {"an integer setting beyond every number",
+         "Header:\n  maxReps = 1e999\nend\nModel [type = NL]" + body,
+         {"Error! line 2, column 13: the value of the header setting maxReps is not a finite number "
+          "[@ML.HeaderNotFinite]",
+          noHeader},
+         true},
+        {"a setting given twice",
+         "Header:\n  maxIter = 3 maxIter = 50\nend\nModel [type = NL]" + body,
+         {"Warning! line 2, column 15: the header setting maxIter is given a second time; this value replaces the one "
+          "before [@ML.HeaderParamTwice]"},
+         true},
+        {"an expression as an attribute value",
+         "Header:\nend\nModel [type = NL, eps = 1/0]" + body,
+         {"Error! line 3, column 26: an attribute takes a single value, not an expression: eps takes a number "
+          "[@ML.AttribValueNotSingle]"},
+         true},
+        {"a precision met at the start",
+         "Header:\nend\nModel [type = NL, eps = 1e300]" + body,
+         {"Warning! line 3, column 25: eps is 1 or more: the start values may meet it already, and a solve then ends "
+          "with OK before any iteration [@ML.EpsMetAtStart]"},
+         true},
+        // the solvers hold 16 bits: 65537 would run one iteration
+        {"an iteration limit too large",
+         "Header:\nend\nModel [type = NL, maxIter = 65537]" + body,
+         {"Error! line 3, column 29: the iteration limit (maxIter) is above 65535, the largest a solver holds "
+          "[MS.MaxIterTooLarge]"},
+         true},
+        {"a negative iteration limit",
+         "Header:\nend\nModel [type = NL, maxIter = -1]" + body,
+         {"Error! line 3, column 29: the iteration limit (maxIter) cannot be negative [@ML.MaxIterNegative]"},
+         true},
+        {"a declaration with two '='",
+         head + "x = = 2\nNLEs\nx = 2\nend\n",
+         {"Error! line 5, column 5: the operator = stands where an operand is expected [@ET.OperAfterOper]"}},
+        {"a comparison as an assignment",
+         withP + "p == 3\nend\n",
+         {"Error! line 11, column 3: '==' compares; an assignment gives a value with '=' (or +=, -=, *=, /=, ^=) "
+          "[@SC.EqualInAssignment]"}},
+        {"an assignment to an expression",
+         withP + "-p = 3\nend\n",
+         {"Error! line 11, column 1: an assignment begins with the name it assigns to, a variable or a parameter "
+          "[@SC.AssignTargetNotName]"}},
+        {"'=>' in a condition",
+         withP + "if x => 1\np = 3\nend\nend\n",
+         {"Error! line 11, column 6: '=>' and '=<' are no operators: greater or equal is written '>=', less or equal "
+          "'<=' [@ML.=>InCond]"},
+         true},
+        {"an XML section name",
+         "Header:\nend\nModel [type = WLS]\nVars\nx = 1\nMeasEqs\nx = 2\nend\n",
+         {"Error! line 6, column 1: this heading names its group as a model written as XML does; model text names it "
+          "WLSEs [@ML.XmlGroupName]"},
+         true,
+         Object::WLS},
+        {"an XML section name of the same form",
+         "Header:\nend\nModel [type = DAE]\nVars\nx = 1\nODEqs:\nx' = -x\nend\n",
+         {"Error! line 6, column 1: this heading names its group as a model written as XML does; model text names it "
+          "ODEs [@ML.XmlGroupName]"},
+         true,
+         Object::DAE},
+    };
+    for (const Case& c : cases)
+        expectPrinted(c);
+}
+
 TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
 {
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n"; // lines 1 to 4
@@ -158,15 +285,7 @@ TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
          Object::DAE},
     };
     for (const Case& c : cases)
-    {
-        const Lines lines = printedFor(c);
-        ASSERT_GE(lines.size(), c.first.size()) << c.name;
-        EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())), c.first) << c.name;
-        if (c.all)
-        {
-            EXPECT_EQ(lines.size(), c.first.size()) << c.name;
-        }
-    }
+        expectPrinted(c);
 }
 } // namespace
 } // namespace test

@@ -83,7 +83,7 @@ TEST(Positions, EveryPassReportsTheTextsOwnLineAndColumn)
         {"group", squareRoot(header, "", withP, nles + "\nPostProc\n  p = x + * 2"), "@ET.OperAfterOper", 15, 11},
         {"group line", squareRoot(header, "", withP, nles + "\nPostProc\n  p = x + * 2"), "@SC.CannotMakeExpression",
          15, 3},
-        {"assignment", squareRoot(header, "", withP, nles + "\nPostProc\n  p == x"), "@SC.WrongAssignmentType", 15, 3},
+        {"assignment", squareRoot(header, "", withP, nles + "\nPostProc\n  p -> x"), "@SC.WrongAssignmentType", 15, 3},
         {"if condition", squareRoot(header, "", withP, nles + "\nPostProc\n  if x > * 1\n    p = 1\n  end"),
          "@ET.OperAfterOper", 15, 10},
         {"statistic", squareRoot(header, "", withStat, nles + "\nPostProc\n  roots << x <<"),

@@ -8,7 +8,7 @@ namespace
 using sc::HeaderParam;
 using Type = sc::ILog::Type;
 
-const std::string model = "Model [type = NL, eps = 1]\nVars\nx\nNLEs\nx = 1\nend\n";
+const std::string model = "Model [type = NL, eps = 0.5]\nVars\nx\nNLEs\nx = 1\nend\n";
 
 TEST(Header, ValuesByParameterType)
 {
@@ -172,6 +172,9 @@ TEST(Header, ATimeStepThatCannotBeTakenIsIgnored)
         {"dTime = 0", 9, 0.001},
         {"dTime = -1e-2", 9, 0.001},
         {"dTime = 1e999", 9, 0.001},
+        // the words C reads as numbers that are not finite
+        {"dTime = inf", 9, 0.001},
+        {"dTime = NaN", 9, 0.001},
         {"dTime = 0.5 dTime = -1", 21, 0.5},
     };
     for (const Case& c : cases)
@@ -179,8 +182,9 @@ TEST(Header, ATimeStepThatCannotBeTakenIsIgnored)
         test::Load ld;
         ld.fromString(std::string("Header:\n") + c.lines + "\nend\n" + model);
         ASSERT_TRUE(ld.ok) << c.lines << "\n" << ld.log;
-        ASSERT_EQ(ld.log.entries.size(), 1u) << c.lines << "\n" << ld.log;
-        const auto& e = ld.log.entries[0];
+        // a second dTime is warned of at its name, before its value
+        ASSERT_EQ(ld.log.entries.size(), c.dTime == 0.001 ? 1u : 2u) << c.lines << "\n" << ld.log;
+        const auto& e = ld.log.entries.back();
         EXPECT_EQ(e.text, "@ML.HeaderDTimeNotPositive");
         EXPECT_EQ(e.type, Type::Warning);
         EXPECT_EQ(e.line, 2u);

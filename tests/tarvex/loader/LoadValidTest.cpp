@@ -376,7 +376,7 @@ private:
 
 TEST(LoadValid, EditorTextHasNoHeader)
 {
-    VectorSource source({"Model [type = WLS, eps = 1]", "Vars", "x", "Params", "c = 2", "WLSEs", "x = c", "end"});
+    VectorSource source({"Model [type = WLS, eps=0.5]", "Vars", "x", "Params", "c = 2", "WLSEs", "x = c", "end"});
     test::Load ld;
     ASSERT_TRUE(ld.model->loadFromEditor(&source, true, sc::Domain::Real));
     for (const auto& e : ld.log.entries)

@@ -13,7 +13,7 @@ constexpr ModelLevel Main = ModelLevel::Main;
 constexpr ModelLevel Sub = ModelLevel::SubModel;
 
 const char* const blocks = "Header:\nend\n"
-                           "Model [type = NL, eps = 1]\n"
+                           "Model [type = NL, eps = 0.5]\n"
                            "Vars\nx [out = true]\ny\n"
                            "Params [out = 1]\np\n"
                            "NLEs\nx = 2147483648 + 2147483647 + y [w = 2.5, name = \"n\"]\ny = p [w = pi]\n"

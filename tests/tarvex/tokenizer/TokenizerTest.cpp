@@ -208,6 +208,22 @@ TEST_F(Tokenizer, MalformedBytesGiveError)
     EXPECT_EQ(lex("\x80").back(), (Tok {72, "", 0, 0, None}));
 }
 
+// A character that looks like a blank or a minus sign ends a word and is
+// refused unread, where the loader names it; its neighbours in Unicode
+// (the partial differential U+2202 beside the minus sign U+2212, the per
+// mille sign U+2030 beside the narrow no-break space U+202F) stay letters of
+// a name, and strings and comments keep any of them.
+TEST_F(Tokenizer, LookAlikesOfBlanksAndMinusAreRefusedUnread)
+{
+    EXPECT_EQ(lex("x\u00A0= 1"), (std::vector<Tok> {{0, "x", 0, 1, None}, {72, "", 1, 0, None}}));
+    EXPECT_EQ(lex("x = \u22122"),
+              (std::vector<Tok> {{0, "x", 0, 1, None}, {45, "=", 2, 1, None}, {72, "", 4, 0, None}}));
+    EXPECT_EQ(lex("\u2202x\u2030 \"\u00A0\u2013\" // \u200B"), (std::vector<Tok> {{0, "\u2202x\u2030", 0, 3, None},
+                                                                                  {10, "\u00A0\u2013", 5, 2, None},
+                                                                                  {68, "// \u200B", 9, 4, None},
+                                                                                  {71, "", 9, 0, None}}));
+}
+
 // A comment takes the rest of the line whatever its bytes (a file written in
 // another encoding); a byte that is no whole UTF-8 sequence counts as one
 // character, and nothing past the NUL is read.

@@ -273,6 +273,7 @@ protected:
     bool compileExpression(const ModelIterator& it, unsigned first, unsigned end, Evaluator* e);
     char getAssignmentType(const ModelIterator& it, unsigned first, unsigned& pos) const;
     int parseAssignmentVariable(const ModelIterator& it, unsigned first, unsigned char& fromParent);
+    void logAssignmentFault(const ModelIterator& it, unsigned first, unsigned afterOp);
     // The tokens between the target at first and the operator at op: none,
     // or in a complex model . real or . imag, which give the part (1 or 2)
     // the assignment changes; false, logged at the first token that does not

@@ -108,6 +108,20 @@ char RPNDerivParser::getAssignmentType(const ModelIterator& it, unsigned first, 
     return 0;
 }
 
+// A line of an assignment group whose first operator (the token before
+// afterOp, 0 when it has none) assigns nothing: "p == 3" compares, and
+// "-p = 3" has no name to assign to.
+void RPNDerivParser::logAssignmentFault(const ModelIterator& it, unsigned first, unsigned afterOp)
+{
+    const sc::_TokV& target = it.getToken(first);
+    if (target.code != C::Var && target.code != C::Param)
+        logAt("@SC.AssignTargetNotName", it, first);
+    else if (afterOp > 0 && it.getToken(afterOp - 1).code == C::Equal)
+        logAt("@SC.EqualInAssignment", it, afterOp - 1);
+    else
+        logAt("@SC.WrongAssignmentType", it, first);
+}
+
 int RPNDerivParser::parseAssignmentVariable(const ModelIterator& it, unsigned first, unsigned char& fromParent)
 {
     const sc::_TokV& tok = it.getToken(first);
@@ -189,7 +203,7 @@ sc::ExpressionType RPNDerivParser::parseAssignmentEq(ModelIterator& it, unsigned
         return ET::Repeat;
     if (op == 0 || op == 'r')
     {
-        logAt("@SC.WrongAssignmentType", it, firstToken);
+        logAssignmentFault(it, firstToken, pos);
         return ET::None;
     }
     if (pos >= line.nTokens)

@@ -160,6 +160,12 @@ struct RPNParser::ModelLexer
     {
         if (Token::isOperator(prevType))
             return fail("@SC.OperatorAfter=");
+        // the declaration x = = 2: its value begins with the second '='
+        if (startsOperand(prevType))
+        {
+            parser.translateAndAddLog("@ET.OperAfterOper", line, columnAt(pos), sc::ILog::Type::Error, "=");
+            return false;
+        }
         if (seenEquals)
             return fail("@SC.Double=");
         if (pos + 1 == end)
