@@ -328,6 +328,7 @@ constexpr Entry s_logged[] = {
     {"@SC.ODEStateNotFinite", "a state became infinite or not a number in this step; the step is not taken"},
     {"@SC.NoTimeParams", "a dynamic model or sub-model needs the time t and the time step dT among its parameters"},
     {"@SC.NoConsumer", "a run over a time range needs a consumer for its points"},
+    {"@SC.NoTimeSteps", "a static model has no time steps: solve() solves it"},
     // Transfer functions
     {"@SC.DAEExpandError", "this differential equation cannot be rewritten for the integration method"},
     {"@SC.DAENLDerivs", "the derivatives of a stage equation cannot be formed"},

@@ -91,6 +91,30 @@ TEST(ODESolver, AStateThatIsNotFiniteFailsTheStep)
 }
 #endif
 
+// The groups run once after each step, at the point it reached: y is held
+// at ymax from the step that passes it on (y' = 1 reaches 0.5 in the fifth
+// step), and r = 0 stops x from the step after the one that passed 0.45.
+// A group that is not enabled never runs.
+TEST(ODESolver, LimitGroupsRunOnceAfterEachStep)
+{
+    ODE c(dynamicModel("ODE", "",
+                       {"x = 0\ny = 0", "r = 1\nymax = 0.45\nhits = 0", "x' = r\ny' = 1", "",
+                        "Limits\ngroup [name = \"rate\"]\nif x > 0.45\nr = 0\nend\nend\n"
+                        "group\nif y > ymax\ny = ymax\nhits += 1\nend\nend\n"
+                        "group [enabled = false]\nx = 100\nend"}));
+    ASSERT_TRUE(c.ok) << c.load.log << c.log;
+    c.solver.setIntegrationStepSize(0.1);
+    ASSERT_TRUE(c.solver.reset(0));
+    EXPECT_EQ(c.solver.step(4), S::OK);
+    EXPECT_NEAR(re(c.value("x")), 0.4, 1e-15);
+    EXPECT_EQ(re(c.value("hits")), 0);
+    EXPECT_EQ(c.solver.step(6), S::OK);
+    EXPECT_NEAR(re(c.value("x")), 0.5, 1e-15);
+    EXPECT_EQ(re(c.value("r")), 0);
+    EXPECT_NEAR(re(c.value("y")), 0.45, 1e-15);
+    EXPECT_EQ(re(c.value("hits")), 6);
+}
+
 TEST(ODESolver, RangeRunsStepWhileTheTimeIsWithinTheRange)
 {
     ODE c(dynamicModel("ODE", "", {"x = 1", "", "x' = -x"}));
