@@ -258,6 +258,9 @@ constexpr Entry s_logged[] = {
     {"@SC.LinitsMustBeGrouped", "every line of Limits belongs in a block 'group' ... 'end'"},
     {"@SC.ErrorInLimits1", "this line of a limit group cannot be compiled"},
     {"@SC.LimitGroupEndMismatch", "a limit group must be closed with 'end'"},
+    {"@SC.SignalInODE", "an ODE model's limit groups run once after each step, which is never solved again as a "
+                        "signal asks: remove the signal (what the group assigns holds from the point the step "
+                        "reached), or make the model type = DAE"},
     // Solving
     {"@SC.CannotCreateSolver", "no solver can be made for this kind of model"},
     {"@SC.NLReadFail", "the model cannot be compiled"},

@@ -3,6 +3,7 @@
 #include <DynamicModel.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -113,6 +114,32 @@ TEST(ODESolver, LimitGroupsRunOnceAfterEachStep)
     EXPECT_EQ(re(c.value("r")), 0);
     EXPECT_NEAR(re(c.value("y")), 0.45, 1e-15);
     EXPECT_EQ(re(c.value("hits")), 6);
+}
+
+// A signal asks for the step to be solved again, which an explicit step
+// never is: refused at its line in an ODE model, taken in a DAE model.
+TEST(ODESolver, ALimitGroupRaisesNoSignal)
+{
+    const char* const groups[] = {
+        "group\nif x > 2 [signal = TooHigh]\nx = 2\nend\nend",
+        "group\nif x < 2\nx = 0\nelse [signal = TooHigh]\nx = 2\nend\nend",
+        "group\nswitch\ncase x > 2 [signal = MedHigh]\nx = 2\ndefault\nx = 0\nend\nend",
+    };
+    for (const char* group : groups)
+    {
+        const Groups g {"x = 0", "", "x' = 1", "", std::string("Limits\n") + group};
+        ODE c(dynamicModel("ODE", "", g));
+        EXPECT_FALSE(c.ok) << group;
+        const std::string text = dynamicModel("ODE", "", g);
+        const auto line = 1 + std::count(text.begin(), text.begin() + long(text.find("[signal")), '\n');
+        const auto refused = std::find_if(c.log.entries.begin(), c.log.entries.end(),
+                                          [](const auto& e) { return e.text == "@SC.SignalInODE"; });
+        ASSERT_NE(refused, c.log.entries.end()) << group << c.log;
+        EXPECT_EQ(refused->line, unsigned(line)) << group;
+        EXPECT_EQ(refused->column, 1u) << group;
+        DAE d(dynamicModel("DAE", "", g));
+        EXPECT_TRUE(d.ok) << group << d.log;
+    }
 }
 
 TEST(ODESolver, RangeRunsStepWhileTheTimeIsWithinTheRange)
