@@ -95,8 +95,24 @@ sc::Solution ODESolver::takeStep(bool)
         return _status;
     }
     evaluatePreProcEquations();
+    if (!heunStep(nextStepTime()))
+    {
+        restoreStepStart();
+        _status = S::SolutionError;
+        reportRunFailure("@SC.ODEStateNotFinite");
+        return _status;
+    }
+    // Once, at the point reached: what the groups assign holds from there,
+    // and the next step starts from the states they set.
+    limitGroupsSignal();
+    evaluatePostProcEquations();
+    ++_nSteps;
+    return S::OK;
+}
+
+bool ODESolver::heunStep(const Value& next)
+{
     // Both slopes at their own times: f0 at t, f1 at the predictor and t + h.
-    const Value next = nextStepTime();
     evaluateLimits(false);
     _fx.evaluate(_f0.data(), 1.0);
     reportPoint();
@@ -118,20 +134,9 @@ sc::Solution ODESolver::takeStep(bool)
         state = _x[map[i]] + (_f0[std::size_t(i)] + _f1[std::size_t(i)]) * (h * 0.5);
         finite = finite && isFinite(state);
     }
-    if (!finite)
-    {
-        restoreStepStart();
-        _status = S::SolutionError;
-        reportRunFailure("@SC.ODEStateNotFinite");
-        return _status;
-    }
-    std::copy(_xp.begin(), _xp.end(), _x);
-    // Once, at the point reached: what the groups assign holds from there,
-    // and the next step starts from the states they set.
-    limitGroupsSignal();
-    evaluatePostProcEquations();
-    ++_nSteps;
-    return S::OK;
+    if (finite)
+        std::copy(_xp.begin(), _xp.end(), _x);
+    return finite;
 }
 
 void ODESolver::startRun(double t0)

@@ -48,6 +48,9 @@ protected:
 private:
     // The time, the step and the counters at t0.
     void startRun(double t0);
+    // Heun's step to the time next; false, with the states as they were,
+    // when one of them would become infinite or not a number.
+    bool heunStep(const Value& next);
 
     std::vector<Value> _f0;              // f at the start of the step
     std::vector<Value> _xp;              // the predictor x + h f0

@@ -21,6 +21,7 @@ void TimeSolver<Base>::takeModelStep()
     else
         parameter = _dT;
     _stepStart.assign(std::size_t(this->_nVars + this->_nParams), Value {});
+    this->_attribs.subModelsPending = 1;
     _resetFailed = false;
     this->_modelRead = true;
 }

@@ -51,7 +51,8 @@ protected:
     }
 
     // A model read: a positive step that it declares (dT = 0.01 among its
-    // parameters) becomes the solver's; otherwise dT takes the solver's.
+    // parameters) becomes the solver's, otherwise dT takes the solver's; its
+    // initial problem waits for a reset or the first step.
     void takeModelStep();
     // Refuses the run when no model was read.
     bool hasModel();

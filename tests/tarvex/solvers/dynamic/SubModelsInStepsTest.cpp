@@ -42,11 +42,13 @@ void forBothIntegrators(const std::string& subAttribs, Check check)
 TEST(SubModelsInSteps, TheInitialProblemIsSolvedBeforeTheFirstStep)
 {
     // k = sqrt(4) at t = 0 and holds: x = 2t, which both integrators step
-    // exactly; with a reset and without one.
+    // exactly; with a reset, and without one after the model was read
+    // again (its initial problem solved before).
     for (bool withReset : {true, false})
         forBothIntegrators("", [withReset](auto& c, bool explicitSteps) {
             const char* name = explicitSteps ? "ODE" : "DAE";
-            ASSERT_TRUE(!withReset || c.solver.reset(0)) << name;
+            ASSERT_TRUE(c.solver.reset(0)) << name;
+            ASSERT_TRUE(withReset || (c.reload(withSubModel(name)) && c.solver.setIntegrationStepSize(0.1))) << name;
             EXPECT_EQ(c.solver.step(10), S::OK) << name << c.log;
             EXPECT_NEAR(re(c.value("k")), 2, 1e-12) << name;
             EXPECT_NEAR(re(c.value("x")), 2, 1e-12) << name;
