@@ -271,6 +271,9 @@ constexpr Entry s_logged[] = {
     {"@SC.LinitsMustBeGrouped", "every line of Limits belongs in a block 'group' ... 'end'"},
     {"@SC.ErrorInLimits1", "this line of a limit group cannot be compiled"},
     {"@SC.LimitGroupEndMismatch", "a limit group must be closed with 'end'"},
+    {"@SC.SignalInODE", "an ODE model's limit groups run once after each step, which is never solved again as a "
+                        "signal asks: remove the signal (what the group assigns holds from the point the step "
+                        "reached), or make the model type = DAE"},
     // Solving
     {"@SC.CannotCreateSolver", "no solver can be made for this kind of model"},
     {"@SC.NLReadFail", "the model cannot be compiled"},
@@ -341,6 +344,7 @@ constexpr Entry s_logged[] = {
     {"@SC.ODEStateNotFinite", "a state became infinite or not a number in this step; the step is not taken"},
     {"@SC.NoTimeParams", "a dynamic model or sub-model needs the time t and the time step dT among its parameters"},
     {"@SC.NoConsumer", "a run over a time range needs a consumer for its points"},
+    {"@SC.NoTimeSteps", "a static model has no time steps: solve() solves it"},
     // Transfer functions
     {"@SC.DAEExpandError", "this differential equation cannot be rewritten for the integration method"},
     {"@SC.DAENLDerivs", "the derivatives of a stage equation cannot be formed"},

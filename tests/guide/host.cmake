@@ -1,7 +1,7 @@
-# The C++ host of the model-language guide: the program of its ```cpp host
-# block is built as the guide says a host builds it (the headers of
-# Common/Include; Moltrin, Tarvex and Brennic) and run, and what it prints
-# must be the ```text host-output block after it.
+# The C++ hosts of the model-language guide: the program of each ```cpp
+# NAME block named below is built as the guide says a host builds it (the
+# headers of Common/Include; Moltrin, Tarvex and Brennic) and run, and what
+# it prints must be the ```text NAME-output block after it.
 set(guide ${CMAKE_SOURCE_DIR}/docs/model-language.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide})
 file(READ ${guide} guide_text)
@@ -21,17 +21,20 @@ function(guide_block fence out)
   set(${out} "${block}" PARENT_SCOPE)
 endfunction()
 
-guide_block("```cpp host" program)
-guide_block("```text host-output" output)
 set(dir ${CMAKE_CURRENT_BINARY_DIR}/guide)
-# Copied only when they change, so that a new configure rebuilds nothing.
-foreach(part IN ITEMS program output)
-  file(WRITE ${dir}/${part}.new "${${part}}")
-endforeach()
-configure_file(${dir}/program.new ${dir}/host.cpp COPYONLY)
-configure_file(${dir}/output.new ${dir}/host-output.txt COPYONLY)
+foreach(example IN ITEMS host host-dynamic)
+  guide_block("```cpp ${example}" program)
+  guide_block("```text ${example}-output" output)
+  # Copied only when they change, so that a new configure rebuilds nothing.
+  foreach(part IN ITEMS program output)
+    file(WRITE ${dir}/${example}-${part}.new "${${part}}")
+  endforeach()
+  configure_file(${dir}/${example}-program.new ${dir}/${example}.cpp COPYONLY)
+  configure_file(${dir}/${example}-output.new ${dir}/${example}-output.txt COPYONLY)
 
-add_executable(guide_host ${dir}/host.cpp)
-target_link_libraries(guide_host PRIVATE Moltrin Tarvex Brennic)
-add_test(NAME guide_host COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:guide_host>
-                                 -DEXPECTED=${dir}/host-output.txt -P ${CMAKE_CURRENT_LIST_DIR}/RunHost.cmake)
+  string(REPLACE "-" "_" target guide_${example})
+  add_executable(${target} ${dir}/${example}.cpp)
+  target_link_libraries(${target} PRIVATE Moltrin Tarvex Brennic)
+  add_test(NAME ${target} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}>
+                                  -DEXPECTED=${dir}/${example}-output.txt -P ${CMAKE_CURRENT_LIST_DIR}/RunHost.cmake)
+endforeach()

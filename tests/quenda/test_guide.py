@@ -29,8 +29,9 @@ How an example is written in the Markdown:
 - A fenced block ```xml NAME holds a model written as XML, with its result
   block after it; the module cannot read XML, so the C++ test
   tests/tarvex/xml/guide runs these through the solvers of the library.
-- The block ```cpp host is a whole C++ program that tests/guide/host.cmake
-  builds and runs; it must print the ```text host-output block.
+- A block ```cpp NAME that tests/guide/host.cmake names (host,
+  host-dynamic) is a whole C++ program that it builds and runs; it must
+  print the ```text NAME-output block.
 - Any other fenced block (```text, ```sh, ```cpp, ```plot NAME, ...) is only shown.
 """
 import ctypes

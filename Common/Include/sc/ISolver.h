@@ -44,7 +44,9 @@ class ITime
 {
 public:
     virtual void setTimeMethod(math::IntMethod method) = 0;
-    virtual void setTimes(double t, double dT) = 0;
+    // False, with nothing changed, for a time that is not finite or a step
+    // that setIntegrationStepSize refuses.
+    virtual bool setTimes(double t, double dT) = 0;
 
 protected:
     ~ITime() = default;

@@ -282,7 +282,9 @@ protected:
     // e writes symbol target (the parent's when fromParent; part chooses a
     // part of a complex value) with operator op.
     void setAssignmentTarget(Evaluator* e, int target, unsigned char fromParent, unsigned char part, char op) const;
-    bool readSignal(const ModelIterator& it, sc::ISignal::Type& signal) const;
+    // The signal attribute of a limit's branch line; false, logged at 'at'
+    // (unknownKey for a name that is no signal), when it cannot be taken.
+    bool readSignal(const ModelIterator& it, const char* unknownKey, const Position& at, sc::ISignal::Type& signal);
     bool parseLimits(sc::ModelLevel level);
     bool parseSubModel(const sc::Naming* pNaming);
     bool loadDistributions(const sc::Naming* pNaming, sc::ModelLevel level);

@@ -25,14 +25,27 @@ bool isOperatorCode(C code) { return code >= C::Plus && code <= C::NotEqual; }
 bool isAssignmentCode(C code) { return (code >= C::MultAssign && code <= C::PowerAssign) || code == C::Assign; }
 } // namespace
 
-bool RPNDerivParser::readSignal(const ModelIterator& it, sc::ISignal::Type& signal) const
+bool RPNDerivParser::readSignal(const ModelIterator& it, const char* unknownKey, const Position& at,
+                                sc::ISignal::Type& signal)
 {
     signal = sc::ISignal::Type::None;
     const td::StringExt* pName = it.getAttribValueStrPtr(sc::AttribID::signal);
     if (!pName)
         return true;
     signal = sc::getSignalType(pName);
-    return signal != sc::ISignal::Type::None;
+    if (signal == sc::ISignal::Type::None)
+    {
+        logAt(unknownKey, at);
+        return false;
+    }
+    // A signal asks for the step to be solved again from where the group
+    // left it, which an explicit step never is.
+    if (_pSolverData->modelKind == 1)
+    {
+        logAt("@SC.SignalInODE", at);
+        return false;
+    }
+    return true;
 }
 
 bool RPNDerivParser::parseSupplementaryGroup(sc::SupplementaryGroup g, sc::ModelLevel level)
@@ -305,11 +318,8 @@ sc::ExpressionType RPNDerivParser::parseAssignmentIf(ModelIterator& it, Evaluato
         return ET::None;
     }
     sc::ISignal::Type signal;
-    if (group == sc::Group::Limits && !readSignal(it, signal))
-    {
-        logAt("@SC.WrongSignalInIf", line);
+    if (group == sc::Group::Limits && !readSignal(it, "@SC.WrongSignalInIf", line, signal))
         return ET::None;
-    }
     const bool limits = group == sc::Group::Limits;
     if (!limits)
         signal = sc::ISignal::Type::None;
@@ -341,11 +351,8 @@ sc::ExpressionType RPNDerivParser::parseAssignmentIf(ModelIterator& it, Evaluato
         logAt("@SC.ElseExpected", it);
         return ET::None;
     }
-    if (limits && !readSignal(it, signal))
-    {
-        logAt("@SC.WrongSignalInElse", it);
+    if (limits && !readSignal(it, "@SC.WrongSignalInElse", positionOf(it), signal))
         return ET::None;
-    }
     const unsigned nElse = _pModel->countChildren(it, 0, group, ET::Else);
     if (nElse == 0)
     {
@@ -386,11 +393,8 @@ sc::ExpressionType RPNDerivParser::parseAssignmentSwitch(ModelIterator& it, Eval
         ++it;
         const Position caseLine = positionOf(it);
         sc::ISignal::Type signal = sc::ISignal::Type::None;
-        if (group == sc::Group::Limits && !readSignal(it, signal))
-        {
-            logAt("@SC.WrongCaseSignal", caseLine);
+        if (group == sc::Group::Limits && !readSignal(it, "@SC.WrongCaseSignal", caseLine, signal))
             return ET::None;
-        }
         // case cond -> assignment carries its body on its own line.
         const unsigned arrow = inlineArrow(it);
         Evaluator* pCondition = nullptr;

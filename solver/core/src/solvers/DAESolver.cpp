@@ -35,7 +35,6 @@ void DAESolver::clearModel()
 {
     _daeVarMap.clean();
     _jacobianValues.clear();
-    _stepStart.clear();
     _jacobianParameters.clear();
     _jacobianParameterValues.clear();
     _nFactorisations = 0;
@@ -90,7 +89,6 @@ bool DAESolver::finishInit()
     _jacobianParameters = _jacobianReadsVariables ? std::vector<std::uint32_t> {} : _jacobian.getParameters(inputs);
     _jacobianParameterValues.clear();
     setUpSparseSolver();
-    _stepStart.assign(std::size_t(_nVars), Value {});
     takeModelStep();
     return true;
 }
@@ -114,31 +112,6 @@ void DAESolver::copyInitialValues()
         for (int k = 0; k < _nStages; ++k)
             _x[entry.iKPos + k] = _x[i];
     }
-}
-
-bool DAESolver::solveInitialProblem()
-{
-    for (Interface* pSub : _subModels)
-    {
-        static_cast<Solver*>(pSub)->copyParamsFromParent();
-        if (pSub->solve() != S::OK)
-        {
-            _status = S::SubmodelFailed;
-            _errorStr.writeIntro(_modelLine, SolutionLocation::RTSolution);
-            _errorStr.append("Cannot solve initial problem!");
-            return false;
-        }
-    }
-    _attribs.subModelsPending = 0;
-    return true;
-}
-
-void DAESolver::reportInitialPoint()
-{
-    const Value t = time();
-    time() -= _dT;
-    reportPoint();
-    time() = t;
 }
 
 void DAESolver::evaluateStepConstants()
@@ -258,33 +231,56 @@ sc::Solution DAESolver::iterate(double norm0)
     return S::OK;
 }
 
-sc::Solution DAESolver::solve(bool advance)
+sc::Solution DAESolver::solve(Move move)
 {
     clearRunFailure();
     if (!readyToRun())
-        return _status = S::SolutionError;
+        return S::SolutionError;
     _status = S::OK;
     _reportRate = sc::ReportRate::None;
     if (_attribs.valuesChanged && _reInitOn)
         copyInitialBackupedValues();
     _attribs.valuesChanged = 0;
-    if (_attribs.subModelsPending)
+    const bool initialProblem = _attribs.subModelsPending;
+    if (initialProblem)
     {
-        if (!solveInitialProblem())
+        if (!solveSubModels(true))
             return S::SubmodelFailed;
-        // An advancing step reports the point it starts from itself.
-        if (!advance)
-            reportInitialPoint();
+        if (move != Move::ReportAndAdvance)
+            reportPoint();
     }
+    if (move == Move::Advance)
+        time() = nextStepTime();
     _pParams[_indexOfDeltaTParam] = _dT;
-    std::copy(_x, _x + _nVars, _stepStart.begin());
     copyInitialValues();
+    keepStepStart();
     evaluatePreProcEquations();
-    if (advance)
+    // The sub-models that say alwaysOn are solved again before every step,
+    // as in every repetition of a solve.
+    const bool subModelsSolved = initialProblem || solveSubModels(false);
+    const sc::Solution status = subModelsSolved ? solveStep(move) : S::SubmodelFailed;
+    if (status != S::OK)
+    {
+        // The iterate is no point of the model: the next step starts from
+        // the last one reached, with a Jacobian taken there.
+        restoreStepStart();
+        _refill = _jacobianReadsVariables;
+        return status;
+    }
+    setEmbeddedParam(sc::EmbeddedParam::BaseIter, _passIterations);
+    setEmbeddedParam(sc::EmbeddedParam::TotIter, _totalIterations);
+    writeStatus();
+    evaluatePostProcEquations();
+    return S::OK;
+}
+
+sc::Solution DAESolver::solveStep(Move move)
+{
+    if (move == Move::ReportAndAdvance)
     {
         if (_pConsumer)
             _pConsumer->put();
-        time() += _dT;
+        time() = nextStepTime();
     }
     evaluateStepConstants();
     evaluateLimits(false);
@@ -297,43 +293,29 @@ sc::Solution DAESolver::solve(bool advance)
     // cannot be factorised, or a step that runs off, with no line: the row
     // is named instead. A finite norm has no such row to look for.
     const bool notFinite = !std::isfinite(norm0) && reportNonFiniteRow(_F.data(), _F.size(), _fxOrigins);
-    const sc::Solution status = notFinite ? fail(S::FactorizationError, nullptr) : iterate(norm0);
-    if (status != S::OK)
-    {
-        // The iterate is no point of the model: the next step starts from
-        // the last one reached, with a Jacobian taken there.
-        std::copy(_stepStart.begin(), _stepStart.end(), _x);
-        _refill = _jacobianReadsVariables;
-        return status;
-    }
-    setEmbeddedParam(sc::EmbeddedParam::BaseIter, _passIterations);
-    setEmbeddedParam(sc::EmbeddedParam::TotIter, _totalIterations);
-    writeStatus();
-    evaluatePostProcEquations();
-    return S::OK;
+    return notFinite ? fail(S::FactorizationError, nullptr) : iterate(norm0);
 }
 
 bool DAESolver::restart(double t0)
 {
     _obtainedPrecision = notSolved;
     _attribs.valuesChanged = 1;
-    _attribs.subModelsPending = 1;
     setEmbeddedParam(sc::EmbeddedParam::StartT, t0);
     setEmbeddedParam(sc::EmbeddedParam::EndT, DBL_MAX);
     _run = true;
     _successfulRepetitions = 0;
     startRange(t0, 0);
-    time() = t0;
     _pParams[_indexOfDeltaTParam] = _dT;
-    if (!solveInitialProblem())
+    if (!solveSubModels(true))
         return false;
     reportPoint();
     copyInitialValues();
     return true;
 }
 
-void DAESolver::startRange(double t0, unsigned repetition)
+bool DAESolver::startRange(double t0, unsigned repetition)
 {
+    time() = t0;
     _totalIterations = _passIterations = 0;
     if (_pResults)
     {
@@ -349,20 +331,14 @@ void DAESolver::startRange(double t0, unsigned repetition)
     _reportRate = sc::ReportRate::None;
     if (_reInitOn)
         backupInitialValues();
+    // The first step solves them, and reports the start point after them.
+    if (repetition == 0)
+        _attribs.subModelsPending = 1;
+    return true;
 }
 
-sc::Solution DAESolver::rangeStep(double t0, unsigned k)
+sc::Solution DAESolver::takeStep(bool startOfRange)
 {
-    if (k > 1)
-        return stepFrom(t0, k);
-    time() = t0;
-    return solve(true);
-}
-
-sc::Solution DAESolver::stepFrom(const Value& t0, unsigned k)
-{
-    // From the time a run started at, so that round-off does not add up.
-    time() = t0 + double(k) * _dT;
-    return solve(false);
+    return solve(startOfRange ? Move::ReportAndAdvance : Move::Advance);
 }
 } // namespace SL_NS

@@ -20,7 +20,7 @@ public:
     bool init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel) override;
     bool init(const td::String& model, sc::SourceType sourceType) override;
     // One step at the time the time parameter holds.
-    sc::Solution solve() override { return solve(false); }
+    sc::Solution solve() override { return solve(Move::Stay); }
     using TimeSolver::solve;
     int getNumberOfStateSpaceVariables() const override;
 
@@ -50,23 +50,32 @@ protected:
     bool restart(double t0) override;
     // The XML reader compiles no time-step systems.
     bool compileModel(const ChildCompile&) override { return false; }
-    // The counters and embedded values of a run's start, and the backup.
-    void startRange(double t0, unsigned repetition) override;
+    // The counters and embedded values of a run's start, and the backup; the
+    // first repetition solves the initial problem again.
+    bool startRange(double t0, unsigned repetition) override;
     // The last point is the grid point nearest t1, never one beyond it.
     bool stepsFrom(double t, double t1) const override { return t < t1 - 0.9999 * _dT; }
-    // The first step reports the start point.
-    sc::Solution rangeStep(double t0, unsigned k) override;
-    sc::Solution stepFrom(const Value& t0, unsigned k) override;
+    // The first step of a range reports the point it starts from.
+    sc::Solution takeStep(bool startOfRange) override;
 
 private:
-    // One step; advance reports the present point and moves the time on by dT first.
-    sc::Solution solve(bool advance);
+    // Where a step solves: at the present time, at the next time of the
+    // grid, or there after reporting the present point (a range's first
+    // step, which reports its start).
+    enum class Move
+    {
+        Stay,
+        Advance,
+        ReportAndAdvance
+    };
+
+    // One step, after the initial problem when it is pending, which belongs
+    // to the present point.
+    sc::Solution solve(Move move);
+    // The step's system from the point solve prepared.
+    sc::Solution solveStep(Move move);
     // Every history parameter takes its variable's value, every stage variable too.
     void copyInitialValues();
-    bool solveInitialProblem();
-    // The initial problem belongs to the start of the step that solved it:
-    // reported at the time before it.
-    void reportInitialPoint();
     // Newton from the present point until the step converges.
     sc::Solution iterate(double norm0);
     // The factorisation a pass starts from; false when it fails.
@@ -83,8 +92,6 @@ private:
     std::vector<std::uint32_t> _jacobianParameters;
     std::vector<Value> _jacobianParameterValues;
     std::vector<Value> _jacobianValues;
-    // The variables a step started from, which a step that fails leaves.
-    std::vector<Value> _stepStart;
     unsigned _nFactorisations = 0;
     int _nStages = 0; // stage variables per state of the compiled method
     math::IntMethod _intMethod = math::IntMethod::Trapezoid;

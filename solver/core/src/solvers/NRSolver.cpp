@@ -85,6 +85,19 @@ bool NRSolver::reset(double)
     return true;
 }
 
+bool NRSolver::solve(double, double, double, sc::ISolutionBuffer*, int)
+{
+    clearRunFailure();
+    refuseRun("@SC.NoTimeSteps");
+    return false;
+}
+
+sc::Solution NRSolver::step(unsigned)
+{
+    clearRunFailure();
+    return refuseRun("@SC.NoTimeSteps");
+}
+
 void NRSolver::setPrecision(double precision)
 {
     if (precision > 0)
@@ -506,11 +519,7 @@ sc::Solution NRSolver::solve()
 {
     clearRunFailure();
     if (!_modelRead)
-    {
-        reportRunFailure("@SC.NoModelToSolve");
-        _status = S::SolutionError;
-        return _status;
-    }
+        return refuseRun("@SC.NoModelToSolve");
     if (_pResults)
         _pResults->precision = _precision;
     if (_reInitOn)

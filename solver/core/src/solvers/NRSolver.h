@@ -31,10 +31,11 @@ public:
     bool init(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel) override;
     bool init(const td::String& model, sc::SourceType sourceType) override;
     sc::Solution solve() override;
-    bool solve(double, double, double, sc::ISolutionBuffer*, int) override { return false; }
+    // A static model has no time to run through: refused.
+    bool solve(double, double, double, sc::ISolutionBuffer*, int) override;
     void stop() override {}
     bool reset(double) override;
-    sc::Solution step(unsigned) override { return sc::Solution::SolutionError; }
+    sc::Solution step(unsigned) override;
     void setPrecision(double precision) override;
     double getSolvedPrecision() override { return _obtainedPrecision; }
     int getIterationsNo() override { return int(_passIterations); }

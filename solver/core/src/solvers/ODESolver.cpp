@@ -75,15 +75,44 @@ sc::Solution ODESolver::solve()
 {
     clearRunFailure();
     if (!readyToRun())
-        return _status = S::SolutionError;
+        return S::SolutionError;
+    return advance();
+}
+
+sc::Solution ODESolver::takeStep(bool)
+{
     _status = S::OK;
     if (_attribs.valuesChanged && _reInitOn)
         copyInitialBackupedValues();
     _attribs.valuesChanged = 0;
-    // PreProc runs twice, as around the sub-model of a solve. Both slopes at
-    // their own times: f0 at t, f1 at the predictor and t + h.
+    keepStepStart();
+    // PreProc runs twice, around the sub-models as in a solve: all of them
+    // when no reset solved them, else those that say alwaysOn.
     evaluatePreProcEquations();
+    if (!solveSubModels(_attribs.subModelsPending != 0))
+    {
+        restoreStepStart();
+        return _status;
+    }
     evaluatePreProcEquations();
+    if (!heunStep(nextStepTime()))
+    {
+        restoreStepStart();
+        _status = S::SolutionError;
+        reportRunFailure("@SC.ODEStateNotFinite");
+        return _status;
+    }
+    // Once, at the point reached: what the groups assign holds from there,
+    // and the next step starts from the states they set.
+    limitGroupsSignal();
+    evaluatePostProcEquations();
+    ++_nSteps;
+    return S::OK;
+}
+
+bool ODESolver::heunStep(const Value& next)
+{
+    // Both slopes at their own times: f0 at t, f1 at the predictor and t + h.
     evaluateLimits(false);
     _fx.evaluate(_f0.data(), 1.0);
     reportPoint();
@@ -91,8 +120,7 @@ sc::Solution ODESolver::solve()
     const int* map = &_odeVarMap[0];
     for (int i = 0; i < _nVars; ++i)
         _xp[std::size_t(map[i])] = _x[map[i]] + h * _f0[std::size_t(i)];
-    const Value t = time();
-    time() += h;
+    time() = next;
     evaluateLimits(false, _xp.data());
     _fx.setVariableValues(_xp.data());
     _fx.evaluate(_f1.data(), 1.0);
@@ -102,21 +130,13 @@ sc::Solution ODESolver::solve()
     bool finite = true;
     for (int i = 0; i < _nVars; ++i)
     {
-        Value& next = _xp[std::size_t(map[i])];
-        next = _x[map[i]] + (_f0[std::size_t(i)] + _f1[std::size_t(i)]) * (h * 0.5);
-        finite = finite && isFinite(next);
+        Value& state = _xp[std::size_t(map[i])];
+        state = _x[map[i]] + (_f0[std::size_t(i)] + _f1[std::size_t(i)]) * (h * 0.5);
+        finite = finite && isFinite(state);
     }
-    if (!finite)
-    {
-        time() = t;
-        _status = S::SolutionError;
-        reportRunFailure("@SC.ODEStateNotFinite");
-        return _status;
-    }
-    std::copy(_xp.begin(), _xp.end(), _x);
-    evaluatePostProcEquations();
-    ++_nSteps;
-    return S::OK;
+    if (finite)
+        std::copy(_xp.begin(), _xp.end(), _x);
+    return finite;
 }
 
 void ODESolver::startRun(double t0)
@@ -136,19 +156,15 @@ bool ODESolver::restart(double t0)
     _run = true;
     startRun(t0);
     setEmbeddedParam(sc::EmbeddedParam::EndT, DBL_MAX);
-    return true;
+    return solveSubModels(true);
 }
 
-void ODESolver::startRange(double t0, unsigned)
+bool ODESolver::startRange(double t0, unsigned repetition)
 {
     startRun(t0);
+    if (repetition == 0 && !solveSubModels(true))
+        return false;
     _pConsumer->put();
-}
-
-sc::Solution ODESolver::rangeStep(double t0, unsigned k)
-{
-    const sc::Solution status = solve();
-    time() = t0 + double(k) * _dT;
-    return status;
+    return true;
 }
 } // namespace SL_NS

@@ -1,7 +1,8 @@
 #pragma once
 // The explicit integrator of x' = f(x, t), one equation per state: Heun's
 // predictor-corrector with a fixed step h, two evaluations of f per step
-// and no Jacobian.
+// and no Jacobian. An explicit step is never solved again: the limit groups
+// run once after it, at the point it reached.
 #include <solvers/TimeSolver.h>
 
 #include <vector>
@@ -35,18 +36,21 @@ protected:
     void clearModel() override;
     // A model read: the arrays of a step, the step from its dT.
     bool finishInit() override;
+    // The time and the counters at t0, and the initial problem.
     bool restart(double t0) override;
-    // The start point goes to the consumer before the first step.
-    void startRange(double t0, unsigned repetition) override;
+    // The start point goes to the consumer before the first step, after the
+    // initial problem of the first repetition.
+    bool startRange(double t0, unsigned repetition) override;
     // A range whose end lies on the grid ends one step beyond it.
     bool stepsFrom(double t, double t1) const override { return t <= t1; }
-    sc::Solution rangeStep(double t0, unsigned k) override;
-    // Heun's step moves the time on by h itself.
-    sc::Solution stepFrom(const Value&, unsigned) override { return solve(); }
+    sc::Solution takeStep(bool startOfRange) override;
 
 private:
     // The time, the step and the counters at t0.
     void startRun(double t0);
+    // Heun's step to the time next; false, with the states as they were,
+    // when one of them would become infinite or not a number.
+    bool heunStep(const Value& next);
 
     std::vector<Value> _f0;              // f at the start of the step
     std::vector<Value> _xp;              // the predictor x + h f0

@@ -40,6 +40,7 @@ constexpr RunFailure s_runFailures[] = {
     {"@SC.StepAfterFailedReset", "The last reset failed: no step until a reset succeeds"},
     {"@SC.ODEStateNotFinite", "A state became infinite or not a number in the step"},
     {"@SC.NoConsumer", "A run over a time range needs a consumer for its points"},
+    {"@SC.NoTimeSteps", "A static model has no time steps"},
 };
 } // namespace
 

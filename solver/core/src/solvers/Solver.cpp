@@ -268,6 +268,13 @@ void Solver::reportRunFailure(const char* key) const
     translateAndAddLog(key);
 }
 
+sc::Solution Solver::refuseRun(const char* key)
+{
+    _status = sc::Solution::SolutionError;
+    reportRunFailure(key);
+    return _status;
+}
+
 void Solver::setMaxRepetitions(int maxRepetitions)
 {
     _maxRepetitions = maxRepetitions;

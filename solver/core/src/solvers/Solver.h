@@ -210,6 +210,9 @@ protected:
     void clearRunFailure() { _runFailure = nullptr; }
     // Logs why the run failed and keeps the key for the error text.
     void reportRunFailure(const char* key) const;
+    // A run refused before any work: the status says so as the result
+    // does, the key why.
+    sc::Solution refuseRun(const char* key);
 
     sc::ILog* _pLog;
     _ri* _pResults = nullptr;

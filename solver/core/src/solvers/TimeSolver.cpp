@@ -1,7 +1,7 @@
 #include <solvers/TimeSolver.h>
 #include <solvers/NRSolver.h>
 
-#include <cfloat>
+#include <algorithm>
 #include <cmath>
 
 namespace SL_NS
@@ -20,36 +20,38 @@ void TimeSolver<Base>::takeModelStep()
         _dT = declared;
     else
         parameter = _dT;
+    _stepStart.assign(std::size_t(this->_nVars + this->_nParams), Value {});
+    this->_attribs.subModelsPending = 1;
     _resetFailed = false;
     this->_modelRead = true;
 }
 
 template <class Base>
-bool TimeSolver<Base>::hasModel() const
+bool TimeSolver<Base>::hasModel()
 {
     if (this->_modelRead)
         return true;
-    this->reportRunFailure("@SC.NoModelToSolve");
+    this->refuseRun("@SC.NoModelToSolve");
     return false;
 }
 
 template <class Base>
-bool TimeSolver<Base>::readyToRun() const
+bool TimeSolver<Base>::readyToRun()
 {
     if (!hasModel())
         return false;
     if (_dT > 0)
         return true;
-    this->reportRunFailure("@SC.ZeroOrNegDeltaT");
+    this->refuseRun("@SC.ZeroOrNegDeltaT");
     return false;
 }
 
 template <class Base>
-bool TimeSolver<Base>::finiteTimes(double t0, double t1) const
+bool TimeSolver<Base>::finiteTimes(double t0, double t1)
 {
     if (std::isfinite(t0) && std::isfinite(t1))
         return true;
-    this->reportRunFailure("@SC.TimeNotFinite");
+    this->refuseRun("@SC.TimeNotFinite");
     return false;
 }
 
@@ -75,20 +77,98 @@ bool TimeSolver<Base>::setIntegrationStepSize(double dT)
 }
 
 template <class Base>
-void TimeSolver<Base>::setTimes(double t, double dT)
+bool TimeSolver<Base>::setTimes(double t, double dT)
 {
-    if (!hasModel())
-        return;
+    if (!this->_modelRead)
+    {
+        this->translateAndAddLog("@SC.NoModelToSolve");
+        return false;
+    }
+    if (!std::isfinite(t))
+    {
+        this->translateAndAddLog("@SC.TimeNotFinite");
+        return false;
+    }
+    if (!setIntegrationStepSize(dT))
+        return false;
     time() = t;
-    this->_pParams[this->_indexOfDeltaTParam] = dT;
+    return true;
+}
+
+template <class Base>
+void TimeSolver<Base>::startGrid(double t0)
+{
+    _gridOrigin = t0;
+    _gridStep = _dT;
+    _gridSteps = 0;
+}
+
+template <class Base>
+Value TimeSolver<Base>::nextStepTime()
+{
+    if (_dT != _gridStep || !(time() == Value(gridTime(_gridSteps))))
+        startGrid(std::real(time()));
+    return Value(gridTime(_gridSteps + 1));
+}
+
+template <class Base>
+sc::Solution TimeSolver<Base>::advance(bool startOfRange)
+{
+    const Value reached = time();
+    const sc::Solution status = takeStep(startOfRange);
+    if (status == sc::Solution::OK)
+        ++_gridSteps;
+    else
+        time() = reached;
+    return status;
+}
+
+template <class Base>
+bool TimeSolver<Base>::solveSubModels(bool all)
+{
+    for (sc::ISolver<Value>* pSub : this->_subModels)
+    {
+        if (!all && !pSub->getAttribs()->alwaysOn)
+            continue;
+        // The shared parameters follow the parent's present values.
+        static_cast<Solver*>(pSub)->copyParamsFromParent();
+        if (pSub->solve() != sc::Solution::OK)
+        {
+            this->_status = sc::Solution::SubmodelFailed;
+            this->reportRunFailure("@SC.CannotSolveSubModel");
+            return false;
+        }
+    }
+    if (all)
+        this->_attribs.subModelsPending = 0;
+    return true;
+}
+
+template <class Base>
+void TimeSolver<Base>::keepStepStart()
+{
+    std::copy(this->_x, this->_x + _stepStart.size(), _stepStart.begin());
+}
+
+template <class Base>
+void TimeSolver<Base>::restoreStepStart()
+{
+    std::copy(_stepStart.begin(), _stepStart.end(), this->_x);
 }
 
 template <class Base>
 bool TimeSolver<Base>::reset(double t0)
 {
     this->clearRunFailure();
-    _resetFailed = !(readyToRun() && finiteTimes(t0) && restart(t0));
-    return !_resetFailed;
+    _resetFailed = true;
+    if (!readyToRun() || !finiteTimes(t0))
+        return false;
+    startGrid(t0);
+    if (!restart(t0))
+        return false;
+    _resetFailed = false;
+    this->_status = sc::Solution::OK;
+    return true;
 }
 
 template <class Base>
@@ -98,43 +178,29 @@ sc::Solution TimeSolver<Base>::step(unsigned n)
     if (n == 0)
         return sc::Solution::OK;
     if (_resetFailed)
-    {
-        this->reportRunFailure("@SC.StepAfterFailedReset");
-        return sc::Solution::SolutionError;
-    }
+        return this->refuseRun("@SC.StepAfterFailedReset");
     if (!readyToRun())
         return sc::Solution::SolutionError;
-    const Value t0 = time();
-    for (unsigned k = 1; k <= n; ++k)
-    {
-        const Value reached = time();
-        if (stepFrom(t0, k) != sc::Solution::OK)
-        {
-            time() = reached;
+    for (unsigned k = 0; k < n; ++k)
+        if (advance() != sc::Solution::OK)
             return sc::Solution::SolutionError;
-        }
-    }
     return sc::Solution::OK;
 }
 
 template <class Base>
-bool TimeSolver<Base>::runRange(double t0, double t1, int n)
+bool TimeSolver<Base>::runRange(double t1, int n)
 {
     int counter = 0;
-    double t = t0;
-    for (unsigned k = 1; _run || stepsFrom(t, t1); ++k)
+    for (bool first = true; _run || stepsFrom(gridTime(_gridSteps), t1); first = false)
     {
-        const sc::Solution status = rangeStep(t0, k);
-        const double reached = t;
-        t = t0 + double(k) * _dT;
+        const sc::Solution status = advance(first);
         if (this->_pResults)
         {
-            this->_pResults->time = t;
+            this->_pResults->time = std::real(time());
             this->_pResults->status = status;
         }
         if (status != sc::Solution::OK)
         {
-            time() = reached;
             this->_pConsumer->end(sc::ISolutionBuffer::Failed);
             return false;
         }
@@ -157,7 +223,7 @@ bool TimeSolver<Base>::solve(double t0, double dT, double t1, sc::ISolutionBuffe
     this->_successfulRepetitions = 0;
     if (!positiveStep(dT))
     {
-        this->reportRunFailure(_wrongStepKey);
+        this->refuseRun(_wrongStepKey);
         return false;
     }
     // An end that is not finite would never be reached, and stop() does not
@@ -166,7 +232,7 @@ bool TimeSolver<Base>::solve(double t0, double dT, double t1, sc::ISolutionBuffe
         return false;
     if (!pConsumer)
     {
-        this->reportRunFailure("@SC.NoConsumer");
+        this->refuseRun("@SC.NoConsumer");
         return false;
     }
     if (!hasModel())
@@ -179,8 +245,14 @@ bool TimeSolver<Base>::solve(double t0, double dT, double t1, sc::ISolutionBuffe
         this->_pConsumer = pConsumer;
         _dT = dT;
         _run = untilStopped;
-        startRange(t0, repetition);
-        if (!runRange(t0, t1, n))
+        startGrid(t0);
+        if (!startRange(t0, repetition))
+        {
+            pConsumer->end(sc::ISolutionBuffer::Failed);
+            finished = false;
+            break;
+        }
+        if (!runRange(t1, n))
         {
             finished = false;
             break;

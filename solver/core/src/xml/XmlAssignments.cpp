@@ -182,11 +182,19 @@ bool XmlModelReader::readSignal(const TNode& branch, bool isThen, const char* co
     if (!pSignal)
         return true;
     signal = sc::getSignalType(pSignal);
-    if (signal != sc::ISignal::Type::None)
-        return true;
-    if (isThen)
-        return fail("Wrong signal for Then equations for condition: @. Signal=@", condition, *pSignal);
-    return fail("Wrong signal for Then equations for condition: @. Signal=", condition);
+    if (signal == sc::ISignal::Type::None)
+    {
+        if (isThen)
+            return fail("Wrong signal for Then equations for condition: @. Signal=@", condition, *pSignal);
+        return fail("Wrong signal for Then equations for condition: @. Signal=", condition);
+    }
+    // A signal asks for the step to be solved again from where the group
+    // left it, which an explicit step never is.
+    if (_pSolverData->modelKind == 1)
+        return fail("A limit of an ODE model raises no signal: its step is never solved again (remove the signal, "
+                    "or make the model a DAE). Condition: @",
+                    condition);
+    return true;
 }
 
 template <typename TNode>

@@ -1,11 +1,10 @@
 // The order in which the dynamic kinds of XML model read their sections.
-// An ODE model: one right-hand side per variable, no limits and no child
+// An ODE model: one right-hand side per variable, its groups and its child
 // models. A DAE model: the forms of its transfer functions and the states
 // its ODEqs name come first, since they size the symbols (a state is
 // followed by its stage variables, the transfer functions' states follow
 // the declared variables); then every equation becomes rows of one time
 // step: the TFs' rows, the ODEqs', the NLEqs'.
-#include <compile/CompileTarget.h>
 #include <expr/SolverData.h>
 #include <xml/XmlModelReader.h>
 
@@ -21,10 +20,7 @@ bool XmlModelReader::parseODEModel(const TNode& model)
     if (nEquations != unsigned(_nVars))
         return fail("Number of unknows and number of equations do not match");
     _nEquations = nEquations;
-    CompileTarget& target = solver();
-    return checkStateVariables(eq) && parseRightHandSides(eq) &&
-           parsePreOrPostProcData(model, "PreProc", SolutionLocation::PreProc, target._preProc) &&
-           parsePreOrPostProcData(model, "PostProc", SolutionLocation::PostProc, target._postProc);
+    return checkStateVariables(eq) && parseRightHandSides(eq) && parseGroups(model) && parseInitModels(model);
 }
 
 template <typename TNode>

@@ -3,6 +3,7 @@
 #include <DynamicModel.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -90,6 +91,56 @@ TEST(ODESolver, AStateThatIsNotFiniteFailsTheStep)
     EXPECT_EQ(c.solver.solve(), S::SolutionError);
 }
 #endif
+
+// The groups run once after each step, at the point it reached: y is held
+// at ymax from the step that passes it on (y' = 1 reaches 0.5 in the fifth
+// step), and r = 0 stops x from the step after the one that passed 0.45.
+// A group that is not enabled never runs.
+TEST(ODESolver, LimitGroupsRunOnceAfterEachStep)
+{
+    ODE c(dynamicModel("ODE", "",
+                       {"x = 0\ny = 0", "r = 1\nymax = 0.45\nhits = 0", "x' = r\ny' = 1", "",
+                        "Limits\ngroup [name = \"rate\"]\nif x > 0.45\nr = 0\nend\nend\n"
+                        "group\nif y > ymax\ny = ymax\nhits += 1\nend\nend\n"
+                        "group [enabled = false]\nx = 100\nend"}));
+    ASSERT_TRUE(c.ok) << c.load.log << c.log;
+    c.solver.setIntegrationStepSize(0.1);
+    ASSERT_TRUE(c.solver.reset(0));
+    EXPECT_EQ(c.solver.step(4), S::OK);
+    EXPECT_NEAR(re(c.value("x")), 0.4, 1e-15);
+    EXPECT_EQ(re(c.value("hits")), 0);
+    EXPECT_EQ(c.solver.step(6), S::OK);
+    EXPECT_NEAR(re(c.value("x")), 0.5, 1e-15);
+    EXPECT_EQ(re(c.value("r")), 0);
+    EXPECT_NEAR(re(c.value("y")), 0.45, 1e-15);
+    EXPECT_EQ(re(c.value("hits")), 6);
+}
+
+// A signal asks for the step to be solved again, which an explicit step
+// never is: refused at its line in an ODE model, taken in a DAE model.
+TEST(ODESolver, ALimitGroupRaisesNoSignal)
+{
+    const char* const groups[] = {
+        "group\nif x > 2 [signal = TooHigh]\nx = 2\nend\nend",
+        "group\nif x < 2\nx = 0\nelse [signal = TooHigh]\nx = 2\nend\nend",
+        "group\nswitch\ncase x > 2 [signal = MedHigh]\nx = 2\ndefault\nx = 0\nend\nend",
+    };
+    for (const char* group : groups)
+    {
+        const Groups g {"x = 0", "", "x' = 1", "", std::string("Limits\n") + group};
+        ODE c(dynamicModel("ODE", "", g));
+        EXPECT_FALSE(c.ok) << group;
+        const std::string text = dynamicModel("ODE", "", g);
+        const auto line = 1 + std::count(text.begin(), text.begin() + long(text.find("[signal")), '\n');
+        const auto refused = std::find_if(c.log.entries.begin(), c.log.entries.end(),
+                                          [](const auto& e) { return e.text == "@SC.SignalInODE"; });
+        ASSERT_NE(refused, c.log.entries.end()) << group << c.log;
+        EXPECT_EQ(refused->line, unsigned(line)) << group;
+        EXPECT_EQ(refused->column, 1u) << group;
+        DAE d(dynamicModel("DAE", "", g));
+        EXPECT_TRUE(d.ok) << group << d.log;
+    }
+}
 
 TEST(ODESolver, RangeRunsStepWhileTheTimeIsWithinTheRange)
 {

@@ -144,6 +144,67 @@ TEST(SteppingRules, AFailedStepLeavesTheLastPointReached)
     }
 }
 
+// The time and the step at once: the step taken is the dT the equations
+// read. A time or a step that cannot be taken is refused and changes nothing.
+TEST(SteppingRules, SetTimesMovesTheTimeAndTheStepTogether)
+{
+    forEachIntegrator({"x = 1", "", "x' = -x"}, [](auto& c, const std::string& name) {
+        sc::ITime* pTime = c.solver.getITime();
+        ASSERT_TRUE(pTime) << name;
+        EXPECT_TRUE(c.solver.setIntegrationStepSize(0.1)) << name;
+        ASSERT_TRUE(c.solver.reset(0)) << name;
+        const std::pair<double, double> refused[] = {{0.5, 0.0}, {0.5, -0.1}, {0.5, nan},
+                                                     {0.5, inf}, {nan, 0.1},  {inf, 0.1}};
+        for (auto [t, dT] : refused)
+        {
+            c.log.entries.clear();
+            EXPECT_FALSE(pTime->setTimes(t, dT)) << name << " " << t << " " << dT;
+            EXPECT_TRUE(c.logged(std::isfinite(t) ? "@SC.ZeroOrNegDeltaT" : "@SC.TimeNotFinite")) << name;
+            EXPECT_EQ(re(c.value("t")), 0.0) << name;
+            EXPECT_EQ(re(c.value("dT")), 0.1) << name;
+            EXPECT_EQ(c.solver.getIntegrationStepSize(), 0.1) << name;
+        }
+        EXPECT_TRUE(pTime->setTimes(2, 0.05)) << name;
+        EXPECT_EQ(re(c.value("t")), 2.0) << name;
+        EXPECT_EQ(re(c.value("dT")), 0.05) << name;
+        EXPECT_EQ(c.solver.getIntegrationStepSize(), 0.05) << name;
+        EXPECT_EQ(c.solver.step(2), S::OK) << name;
+        EXPECT_NEAR(re(c.value("t")), 2.1, 1e-15) << name;
+    });
+}
+
+// What a failed step's groups assigned is undone with the variables and the
+// time: a = 0 from PreProc (the explicit step runs it at the time it starts
+// from, the implicit one at the time it solves for), and b = 1 from a limit
+// group after the first pass, which leaves y^2 + b = 0 without a root.
+TEST(SteppingRules, AFailedStepUndoesWhatItsGroupsAssigned)
+{
+    forEachIntegrator({"x = 1", "a = 1", "x' = -x/a", "", "PreProc\nif t > 0.25\na = 0\nend"},
+                      [](auto& c, const std::string& name) {
+                          c.solver.setIntegrationStepSize(0.1);
+                          ASSERT_TRUE(c.solver.reset(0)) << name;
+                          EXPECT_EQ(c.solver.step(10), S::SolutionError) << name;
+                          const int taken = name == "ODE" ? 3 : 2;
+                          EXPECT_EQ(re(c.value("a")), 1.0) << name;
+                          EXPECT_NEAR(re(c.value("t")), 0.1 * taken, 1e-15) << name;
+                          EXPECT_NEAR(re(c.value("x")), std::pow(oneStep(name), taken), 1e-13) << name;
+                      });
+    for (const char* method : methods)
+    {
+        DAE c(dynamicModel("DAE", std::string(", method = ") + method,
+                           {"x = 1\ny = 1", "b = -1", "x' = -x", "y^2 + b = 0",
+                            "Limits\ngroup\nif x < 0.95 [signal = TooLow]\nb = 1\nend\nend"}));
+        ASSERT_TRUE(c.ok) << c.log;
+        c.solver.setIntegrationStepSize(0.1);
+        ASSERT_TRUE(c.solver.reset(0));
+        EXPECT_EQ(c.solver.step(1), S::SolutionError) << method;
+        EXPECT_EQ(re(c.value("b")), -1.0) << method;
+        EXPECT_EQ(re(c.value("x")), 1.0) << method;
+        EXPECT_EQ(re(c.value("y")), 1.0) << method;
+        EXPECT_EQ(re(c.value("t")), 0.0) << method;
+    }
+}
+
 TEST(SteppingRules, ARangeRunThatFailsEndsAtTheLastPointReached)
 {
     // From t = 0.25 on, y^2 + b = 0 has no root: the steps to 0.1 and 0.2

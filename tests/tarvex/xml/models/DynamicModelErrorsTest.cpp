@@ -174,5 +174,18 @@ TEST(XmlDynamicModelErrors, ModelsAndDeclarations)
         EXPECT_EQ(loadErrors(factory, c.sections), c.errors + (factory == ode ? odeReadFailed : daeReadFailed))
             << c.what;
 }
+
+TEST(XmlDynamicModelErrors, AnODEModelsLimitRaisesNoSignal)
+{
+    const std::string limit =
+        R"(<Vars><Var name="x"/></Vars><ODEqs><Eq fx="x' = 1"/></ODEqs><Limits><Group><Eq cond="x > 2">)"
+        R"(<Then fx="x = 2" signal="TooHigh"/></Eq></Group></Limits>)";
+    EXPECT_EQ(loadErrors(ode, xmlModel(R"(type="ODE")", limit)),
+              "(0,Limits):A limit of an ODE model raises no signal: its step is never solved again (remove the "
+              "signal, or make the model a DAE). Condition: x > 2\n(0,Limits):Group#: 0; Eq#: 0\n(0,ReadModel):"
+              "ODESolver cannot read the data..");
+    XmlSolver<double> implicitSteps(dae, xmlModel(R"(type="DAE")", limit), Road::Text);
+    EXPECT_TRUE(implicitSteps.ok) << implicitSteps.errors();
+}
 } // namespace
 } // namespace test

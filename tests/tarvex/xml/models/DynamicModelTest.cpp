@@ -331,5 +331,33 @@ TEST(XmlDynamicModel, InitChildSolvesBeforeARun)
         EXPECT_NEAR(s.value("x"), x0 / 1.1, 1e-12);
     });
 }
+
+TEST(XmlDynamicModel, AnODEModelRunsItsChildAndItsLimits)
+{
+    // The child sets k = 2 when the run starts; x' = k from 0 in steps of
+    // 0.1 passes 0.9 in the fifth step, and the limit group holds it there
+    // after that step and every later one.
+    const std::string doc = xmlModel(R"(type="ODE" domain="real")", R"(
+        <Vars><Var name="x"/></Vars>
+        <Params dT="0.1"><Param name="k"/></Params>
+        <ODEqs><Eq fx="x' = k"/></ODEqs>
+        <Limits><Group><Eq cond="x > 0.9"><Then fx="x = 0.9"/></Eq></Group></Limits>
+        <Init>
+          <Model name="start" type="NR" domain="real">
+            <Vars><Var name="u" val="1"/></Vars>
+            <NLEqs><Eq fx="u^2 = 4"/></NLEqs>
+            <PostProc><Eq fx="base.k = u"/></PostProc>
+          </Model>
+        </Init>)");
+    onBothRoads(ode, doc, [](XmlSolver<double>& s) {
+        ASSERT_TRUE(s.ok) << s.errors();
+        ASSERT_TRUE(s->reset(0));
+        EXPECT_NEAR(s.value("k"), 2, 1e-6);
+        EXPECT_EQ(s->step(4), S::OK);
+        EXPECT_NEAR(s.value("x"), 4 * 0.1 * s.value("k"), 1e-12);
+        EXPECT_EQ(s->step(6), S::OK);
+        EXPECT_EQ(s.value("x"), 0.9);
+    });
+}
 } // namespace
 } // namespace test
