@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+#include <sc/ExpressionRules.h>
 #include <sc/ModelLoader.h>
 #include <sc/SCLib.h>
 #include <mu/LineLoader.h>
@@ -217,8 +218,9 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (t == Token::AttribEnd)
         return closeBracket(st, line, col);
     // "if x = 5" would read as "x - 5 is not 0", the opposite of what it says
-    if (t == Token::Assign && st.inCondition && !st.bracketOpen)
-        return fail("@ML.=InCond", line, col);
+    if (st.inCondition && !st.bracketOpen)
+        if (const ExpressionFault* fault = SignRules(ExpressionRole::Condition).next(t))
+            return fail(fault->key, line, col);
     if (t == Token::RightArrow)
         st.inCondition = false;
     // where a value is read as a number: attributes ("," in an expression is
