@@ -16,6 +16,28 @@ const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a li
 
 bool isCompound(Token t) { return t >= Token::MultAssign && t <= Token::PowerAssign; }
 
+bool isAsciiLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Steps over blanks and then letters and digits; true when there were some.
+bool skipOperand(TokenizerBase<true>& tok, const char* text)
+{
+    while (text[tok._position] == ' ')
+    {
+        ++tok._position;
+        ++tok._column;
+    }
+    const std::uint32_t start = tok._position;
+    while (isAsciiLetterOrDigit(text[tok._position]))
+    {
+        ++tok._position;
+        ++tok._column;
+    }
+    return tok._position > start;
+}
+
 // After a comment that begins at byte start, the text goes on past a line break.
 bool goesOnAfterBreak(std::string_view text, std::size_t start)
 {
@@ -71,6 +93,10 @@ ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, 
     SignRules signs(role);
     for (;;)
     {
+        // A run of letters and digits (a name, a number) holds no sign: it is
+        // passed over as one operand, faster than read as a token.
+        if (skipOperand(tok, scratch.c_str()))
+            signs.next(Token::Name);
         const std::uint32_t before = tok._position;
         const Token t = tok.getNextToken();
         const std::uint32_t column = tok._firstColumn + 1;

@@ -7,6 +7,8 @@
 // order. A DAE model with stage variables is the exception: XML puts each
 // state's stages after it, model text after all declared variables, so
 // its Jacobian's columns differ in order and its values in the last bits.
+// The XML form is read twice: as written, and with each blank of its
+// expressions a line break or a tab.
 #include <LoaderSupport.h>
 #include <XmlFromModelText.h>
 #include <XmlModelSupport.h>
@@ -101,13 +103,35 @@ Outcome<T> byModelText(const std::string& text, const XmlFromText& form)
 }
 
 template <typename T>
-Outcome<T> byXml(const XmlFromText& form)
+Outcome<T> byXml(const XmlFromText& form, const std::string& xml)
 {
     Outcome<T> out;
     sc::ISolver<T>* pSolver = factoryOf<T>(form.type)(nullptr, form.maxIter ? form.maxIter : 100);
-    out.loaded = pSolver->init(td::String(form.xml.c_str()), sc::SourceType::Memory);
+    out.loaded = pSolver->init(td::String(xml.c_str()), sc::SourceType::Memory);
     run(pSolver, out);
     pSolver->release();
+    return out;
+}
+
+// The document with every blank inside an expression (an fx, a cond, a val)
+// turned into a line break, a carriage return and line feed, or a tab, in turn.
+std::string spreadOverLines(const std::string& xml)
+{
+    static const char* const breaks[] = {"\n", "\r\n", "\t", "\n\t"};
+    std::string out;
+    unsigned k = 0;
+    bool inExpression = false;
+    for (std::size_t i = 0; i < xml.size(); ++i)
+    {
+        const char c = xml[i];
+        if (c == '"')
+        {
+            const auto nameStart = xml.find_last_of(' ', i);
+            const std::string name = xml.substr(nameStart + 1, i - nameStart - 2);
+            inExpression = !inExpression && (name == "fx" || name == "cond" || name == "val");
+        }
+        out += inExpression && c == ' ' ? breaks[k++ % std::size(breaks)] : std::string(1, c);
+    }
     return out;
 }
 
@@ -117,11 +141,10 @@ bool near(double a, double b) { return std::abs(a - b) <= 1e-12 * std::max(1.0, 
 bool near(Z a, Z b) { return near(a.real(), b.real()) && near(a.imag(), b.imag()); }
 
 template <typename T>
-void compare(const std::string& text, const XmlFromText& form)
+void compare(const Outcome<T>& fromText, const XmlFromText& form, const std::string& xml)
 {
-    const Outcome<T> fromText = byModelText<T>(text, form);
-    const Outcome<T> fromXml = byXml<T>(form);
-    ASSERT_EQ(fromText.loaded, fromXml.loaded) << fromXml.errors << "\n" << form.xml;
+    const Outcome<T> fromXml = byXml<T>(form, xml);
+    ASSERT_EQ(fromText.loaded, fromXml.loaded) << fromXml.errors << "\n" << xml;
     if (!fromText.loaded)
         return;
     EXPECT_EQ(fromText.status, fromXml.status);
@@ -136,6 +159,16 @@ void compare(const std::string& text, const XmlFromText& form)
         else
             EXPECT_TRUE(sameBits(value, same->second)) << name << ": " << value << " and " << same->second;
     }
+}
+
+// The XML form as written, and with its expressions over many lines.
+template <typename T>
+void compareForms(const std::string& text, const XmlFromText& form)
+{
+    const Outcome<T> fromText = byModelText<T>(text, form);
+    compare(fromText, form, form.xml);
+    SCOPED_TRACE("over many lines");
+    compare(fromText, form, spreadOverLines(form.xml));
 }
 
 // The model texts of the guide's examples: each ```model block.
@@ -172,9 +205,9 @@ void compareRoads(const std::string& what, const std::string& text, unsigned& co
         return;
     }
     if (form.complex)
-        compare<Z>(text, form);
+        compareForms<Z>(text, form);
     else
-        compare<double>(text, form);
+        compareForms<double>(text, form);
     ++compared;
 }
 
