@@ -580,6 +580,31 @@ private:
 
 inline XmlFromText xmlFromModelText(const std::string& text) { return xmltext::Reader(text).convert(); }
 
+// An XML document with every blank inside an expression (an fx, a cond, a
+// val) turned into a line break, a carriage return and line feed, or a tab,
+// in turn: the same model for a reader that takes them as blanks.
+inline std::string spreadOverLines(const std::string& xml)
+{
+    static const char* const breaks[] = {"\n", "\r\n", "\t", "\n\t"};
+    std::string out;
+    unsigned k = 0;
+    bool inExpression = false;
+    for (std::size_t i = 0; i < xml.size(); ++i)
+    {
+        const char c = xml[i];
+        if (c == '"')
+        {
+            // the attribute's name stands between the blank before it and "="
+            const auto nameStart = xml.find_last_of(" \t\r\n", i);
+            const std::string name =
+                nameStart == std::string::npos || i < nameStart + 2 ? "" : xml.substr(nameStart + 1, i - nameStart - 2);
+            inExpression = !inExpression && (name == "fx" || name == "cond" || name == "val");
+        }
+        out += inExpression && c == ' ' ? breaks[k++ % std::size(breaks)] : std::string(1, c);
+    }
+    return out;
+}
+
 // The XML of a model file; empty when it cannot be read or written as XML.
 inline std::string xmlFromModelFile(const std::string& path)
 {

@@ -113,28 +113,6 @@ Outcome<T> byXml(const XmlFromText& form, const std::string& xml)
     return out;
 }
 
-// The document with every blank inside an expression (an fx, a cond, a val)
-// turned into a line break, a carriage return and line feed, or a tab, in turn.
-std::string spreadOverLines(const std::string& xml)
-{
-    static const char* const breaks[] = {"\n", "\r\n", "\t", "\n\t"};
-    std::string out;
-    unsigned k = 0;
-    bool inExpression = false;
-    for (std::size_t i = 0; i < xml.size(); ++i)
-    {
-        const char c = xml[i];
-        if (c == '"')
-        {
-            const auto nameStart = xml.find_last_of(' ', i);
-            const std::string name = xml.substr(nameStart + 1, i - nameStart - 2);
-            inExpression = !inExpression && (name == "fx" || name == "cond" || name == "val");
-        }
-        out += inExpression && c == ' ' ? breaks[k++ % std::size(breaks)] : std::string(1, c);
-    }
-    return out;
-}
-
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool sameBits(Z a, Z b) { return sameBits(a.real(), b.real()) && sameBits(a.imag(), b.imag()); }
 bool near(double a, double b) { return std::abs(a - b) <= 1e-12 * std::max(1.0, std::abs(a)); }
