@@ -37,6 +37,8 @@ function(add_fuzz_entry program target)
     target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     target_link_libraries(${program} PRIVATE Moltrin Tarvex)
   elseif(target STREQUAL "xmlmodel")
+    # The model-text road and the converters of the tests' support.
+    target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     target_link_libraries(${program} PRIVATE Tarvex)
   elseif(target STREQUAL "sparse")
     target_link_libraries(${program} PRIVATE MatrixLayer)

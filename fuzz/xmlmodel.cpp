@@ -5,14 +5,25 @@
 // document does not parse (then each road words the parser's failure its
 // own way). A model that loads is solved with a short iteration limit and
 // every symbol is read back.
+// A document that the real Newton-Raphson solver reads is read again with
+// its expressions over many lines (which must change nothing) and with the
+// trailing fragment of one expression moved to its front and to its middle;
+// the model text of every one of these documents goes to the model-text
+// road, and a document whose text that road refuses must never solve with
+// OK.
 #include <Check.h>
+#include <LoaderSupport.h>
 #include <MemoryFile.h>
+#include <ModelTextFromXml.h>
+#include <XmlFromModelText.h>
 #include <sc/SolverFactory.h>
 
 #include <complex>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -61,6 +72,112 @@ void run(Factory<T> factory, const char* text, const std::string& path)
     pText->release();
     pFile->release();
 }
+// What a real Newton-Raphson solver makes of a document: whether it loads,
+// the status of a solve, and the bits of every symbol.
+struct Outcome
+{
+    bool loaded = false;
+    sc::Solution status = sc::Solution::OK;
+    std::string bits;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome solveXml(const std::string& xml)
+{
+    Outcome out;
+    sc::ISolver<double>* pSolver = sc::createDblNRSolver(nullptr, 8);
+    out.loaded = pSolver->init(td::String(xml.c_str()), sc::SourceType::Memory);
+    if (out.loaded)
+    {
+        out.status = pSolver->solve();
+        for (int i = 0; i < pSolver->getNumberVariables() + pSolver->getNumberParameters(); ++i)
+        {
+            double v = 0;
+            pSolver->getSymbolValue(i, v);
+            out.bits.append(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+    }
+    pSolver->release();
+    return out;
+}
+
+// The model-text road refuses the document's model text (a document
+// without one is refused by neither).
+bool textRoadRefuses(const std::string& xml)
+{
+    const std::string text = fuzz::ModelTextFromXml().convert(xml);
+    if (text.empty())
+        return false;
+    test::Load load;
+    load.fromString(text);
+    sc::ISolver<double>* pSolver = sc::createDblNRSolver(nullptr, 8);
+    const bool loaded = load.ok && pSolver->init(&load.naming, load.model.get(), true);
+    pSolver->release();
+    return !loaded;
+}
+
+void neverOkWhereModelTextRefuses(const std::string& xml)
+{
+    const Outcome xmlRoad = solveXml(xml);
+    if (xmlRoad.loaded && xmlRoad.status == sc::Solution::OK)
+        FUZZ_CHECK(!textRoadRefuses(xml));
+}
+
+// The values of the expression attributes (fx, cond, val): where each
+// stands in the document.
+std::vector<std::pair<std::size_t, std::size_t>> expressionValues(const std::string& xml)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> values;
+    for (const char* name : {" fx=\"", " cond=\"", " val=\""})
+        for (std::size_t at = xml.find(name); at != std::string::npos; at = xml.find(name, at + 1))
+        {
+            const std::size_t start = at + std::strlen(name);
+            const std::size_t end = xml.find('"', start);
+            if (end != std::string::npos)
+                values.emplace_back(start, end);
+        }
+    return values;
+}
+
+// One expression, chosen by the document's bytes, with the fragment after
+// its last blank moved to its front and into its middle.
+std::vector<std::string> movedFragments(const std::string& xml)
+{
+    const auto values = expressionValues(xml);
+    if (values.empty())
+        return {};
+    std::size_t sum = 0;
+    for (unsigned char c : xml)
+        sum += c;
+    const auto [start, end] = values[sum % values.size()];
+    const std::string value = xml.substr(start, end - start);
+    const std::size_t blank = value.find_last_of(" \t\r\n");
+    if (blank == std::string::npos || blank == 0)
+        return {};
+    const std::string head = value.substr(0, blank);
+    const std::string tail = value.substr(blank + 1);
+    const std::size_t middle = head.find(' ');
+    std::vector<std::string> moved {tail + " " + head};
+    if (middle != std::string::npos)
+        moved.push_back(head.substr(0, middle) + " " + tail + head.substr(middle));
+    for (std::string& m : moved)
+        m = xml.substr(0, start) + m + xml.substr(end);
+    return moved;
+}
+
+void checkAgainstModelText(const std::string& xml)
+{
+    const Outcome asWritten = solveXml(xml);
+    if (!asWritten.loaded)
+        return;
+    const std::string spread = test::spreadOverLines(xml);
+    FUZZ_CHECK(solveXml(spread) == asWritten);
+    neverOkWhereModelTextRefuses(xml);
+    neverOkWhereModelTextRefuses(spread);
+    for (const std::string& moved : movedFragments(xml))
+        neverOkWhereModelTextRefuses(moved);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -78,5 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run<std::complex<double>>(sc::createCmplxDAESolver, text, file.path());
     run<double>([](sc::ILog* pLog, int) { return sc::createDblODESolver(pLog); }, text, file.path());
     run<std::complex<double>>([](sc::ILog* pLog, int) { return sc::createCmplxODESolver(pLog); }, text, file.path());
+    checkAgainstModelText(input.c_str());
     return 0;
 }

@@ -4,7 +4,7 @@
 // BM_LoadAndCompile). Each run also solves once from the flat start and
 // reports the largest difference to the stored solution.
 #include "GridCase.h"
-#include "XmlFromModelText.h"
+#include <XmlFromModelText.h>
 #include <benchmark/benchmark.h>
 #include <sc/SolverFactory.h>
 
@@ -25,7 +25,7 @@ struct XmlCase
     std::string path;
 
     explicit XmlCase(int c)
-        : text(bench::xmlFromModelText(bench::casePath("powerflow", s_cases[c], "model.txt")))
+        : text(test::xmlFromModelFile(bench::casePath("powerflow", s_cases[c], "model.txt")))
         , path((std::filesystem::temp_directory_path() / (std::string("bench_") + s_cases[c] + ".xml")).string())
     {
         std::ofstream(path, std::ios::binary) << text;

@@ -124,6 +124,7 @@ constexpr Entry s_logged[] = {
     {"@SC.AssignWith2Tokens", "a declaration needs a name, '=' and an initial value"},
     {"@SC.WrongType", "a parameter declared among the variables or a variable among the parameters"},
     {"@SC.Mising=InAssign", "the declared name must be followed by '='"},
+    {"@SC.=InStartValue", "a second '=' in a declaration; a start value is one expression"},
     {"@SC.InitValErr", "the initial value cannot be computed"},
     {"@SC.InitValNotFinite", "the value of @ is not a finite number: a division by zero, a function outside its domain "
                              "or a number beyond 1.8e308"},

@@ -173,7 +173,6 @@ private:
     // Body pass steps.
     Step bodyToken(BodyState& st, Tokenizer& tok, Token t, std::uint32_t line);
     Step fail(const char* key, std::uint32_t line, std::uint32_t column, const char* name = nullptr);
-    static const char* assignInConditionKey(const Tokenizer& tok);
     Step openBracket(BodyState& st, std::uint32_t line, std::uint32_t column);
     Step closeBracket(BodyState& st, std::uint32_t line, std::uint32_t column);
     bool makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32_t line, _TokV& rec);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <sc/ExpressionRules.h>
 #include <sc/ModelLoader.h>
 #include <sc/SCLib.h>
 #include <mu/LineLoader.h>
@@ -250,8 +251,9 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (t == Token::AttribEnd)
         return closeBracket(st, line, col);
     // "if x = 5" would read as "x - 5 is not 0", the opposite of what it says
-    if (t == Token::Assign && st.inCondition && !st.bracketOpen)
-        return fail(assignInConditionKey(tok), line, col);
+    if (st.inCondition && !st.bracketOpen)
+        if (const ExpressionFault* fault = SignRules(ExpressionRole::Condition).next(t, tok._line[tok._position]))
+            return fail(fault->key, line, col);
     if (t == Token::RightArrow)
         st.inCondition = false;
     // where a value is read as a number: attributes ("," in an expression is
@@ -287,13 +289,6 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return attributeCycle(st, t, rec, line) ? Step::Next : Step::Fail;
     st.hasExprToken = true;
     return Step::Next;
-}
-
-// "if x => 1" means x >= 1 with its signs swapped, not an assignment.
-const char* ModelLoader::assignInConditionKey(const Tokenizer& tok)
-{
-    const char next = tok._line[tok._position];
-    return next == '>' || next == '<' ? "@ML.=>InCond" : "@ML.=InCond";
 }
 
 // An expression's attributes stand in one bracket pair, inside a group.

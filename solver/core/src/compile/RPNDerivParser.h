@@ -119,6 +119,8 @@ protected:
     void nameSymbols(const sc::Naming* pNaming, sc::ModelLevel level);
     void setSymbolInfo(sc::ModelLevel level);
     bool parseInitialValues(sc::Group group, sc::ModelLevel level, std::vector<Deferred>& deferred);
+    // A start value holds no assignment sign once it has begun.
+    bool refuseSignsInStartValue(const ModelIterator& it);
     bool evalInitialValueExpression(Value& value, const ModelIterator& it, unsigned firstToken);
     bool evalInitialValuesWithDependency(const std::vector<Deferred>& deferred, sc::ModelLevel level);
     // A start value of 1/0 or 1e400 would fail the solve with no line: it is

@@ -6,6 +6,7 @@
 #include <compile/RPNDerivParser.h>
 #include <expr/ExpressionPools.h>
 #include <expr/SolverData.h>
+#include <sc/ExpressionRules.h>
 #include <sc/SCLib.h>
 
 namespace SL_NS
@@ -21,8 +22,6 @@ bool isReserved(const sc::_TokV& tok, sc::ReservedID id)
 }
 
 bool isOperatorCode(C code) { return code >= C::Plus && code <= C::NotEqual; }
-
-bool isAssignmentCode(C code) { return (code >= C::MultAssign && code <= C::PowerAssign) || code == C::Assign; }
 } // namespace
 
 bool RPNDerivParser::readSignal(const ModelIterator& it, const char* unknownKey, const Position& at,
@@ -224,6 +223,14 @@ sc::ExpressionType RPNDerivParser::parseAssignmentEq(ModelIterator& it, unsigned
         logAt("@SC.IncAssignmentEq", it, pos - 1);
         return ET::None;
     }
+    // p = q = 5 would assign q - 5 to p, s << x = 1 feed x - 1 to s.
+    sc::SignRules signs(sc::ExpressionRole::Assignment);
+    for (unsigned k = pos - 1; k < line.nTokens; ++k)
+        if (const sc::ExpressionFault* fault = signs.next(it.getToken(k).code))
+        {
+            logAt(fault->key, it, k);
+            return ET::None;
+        }
     if (op == '<')
     {
         const int stat = parseStatsAssignment(it, firstToken);
@@ -243,13 +250,6 @@ sc::ExpressionType RPNDerivParser::parseAssignmentEq(ModelIterator& it, unsigned
     unsigned char part = 0;
     if (!readAssignmentPart(it, firstToken, pos - 1, part))
         return ET::None;
-    // p = q = 5 would assign q - 5 to p.
-    for (unsigned k = pos; k < line.nTokens; ++k)
-        if (isAssignmentCode(it.getToken(k).code))
-        {
-            logAt("@SC.TwoAssignmentOperators", it, k);
-            return ET::None;
-        }
     _lastUsed.clean();
     _collecting = true;
     if (!compileExpression(it, pos, line.nTokens, e))

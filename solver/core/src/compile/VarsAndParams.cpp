@@ -7,6 +7,7 @@
 #include <expr/CU.h>
 #include <expr/ExpressionPools.h>
 #include <expr/SolverData.h>
+#include <sc/ExpressionRules.h>
 #include <sc/SCLib.h>
 #include <sc/Solution.h>
 
@@ -168,6 +169,8 @@ bool RPNDerivParser::parseInitialValues(sc::Group group, sc::ModelLevel level, s
             logAt("@SC.Mising=InAssign", it, 1);
             return false;
         }
+        if (!refuseSignsInStartValue(it))
+            return false;
         double number = 0;
         const sc::_TokV& third = it.getToken(2);
         if (line.nTokens == 3 && third.getValue(number) && third.code != sc::Token::Imaginary)
@@ -193,6 +196,19 @@ bool RPNDerivParser::parseInitialValues(sc::Group group, sc::ModelLevel level, s
         }
         warnIfNotFinite(index, positionOf(it));
     }
+    return true;
+}
+
+// p = 5 = 3 would read as p = 5 - 3.
+bool RPNDerivParser::refuseSignsInStartValue(const ModelIterator& it)
+{
+    sc::SignRules signs(sc::ExpressionRole::StartValue);
+    for (unsigned k = 2; k < it.getLine().nTokens; ++k)
+        if (const sc::ExpressionFault* fault = signs.next(it.getToken(k).code))
+        {
+            logAt(fault->key, it, k);
+            return false;
+        }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cnt/StringBuilder.h>
 #include <td/String.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -78,13 +79,27 @@ private:
         appendParts(at + 1, rest...);
     }
 
-    void appendArg(const td::String& s) { _text.put(s.c_str(), unsigned(s.length())); }
-    void appendArg(const td::StringExt& s) { _text.put(s.c_str(), unsigned(s.length())); }
-    void appendArg(const char* s) { _text.put(s); }
+    void appendArg(const td::String& s) { putOnOneLine(s.c_str(), s.length()); }
+    void appendArg(const td::StringExt& s) { putOnOneLine(s.c_str(), s.length()); }
+    void appendArg(const char* s) { putOnOneLine(s, s ? std::strlen(s) : 0); }
     void appendArg(unsigned int v) { appendNumber("%u", v); }
     void appendArg(int v) { appendNumber("%d", v); }
     void appendArg(unsigned long v) { appendNumber("%lu", v); }
     void appendArg(unsigned short v) { appendNumber("%hu", v); }
+
+    // An argument's line breaks (an XML attribute may hold them) would
+    // split its entry: they stand as blanks.
+    void putOnOneLine(const char* s, std::size_t n)
+    {
+        for (std::size_t done = 0; done < n;)
+        {
+            const std::size_t end = std::min(n, done + std::strcspn(s + done, "\r\n"));
+            _text.put(s + done, unsigned(end - done));
+            if (end < n)
+                _text.put(' ');
+            done = end + 1;
+        }
+    }
 
     template <typename N>
     void appendNumber(const char* fmt, N v)

@@ -5,6 +5,7 @@
 #include <expr/SolverData.h>
 #include <expr/TokenMaps.h>
 #include <mu/Assert.h>
+#include <sc/ExpressionRules.h>
 #include <sc/Vocabulary.h>
 
 #include <algorithm>
@@ -39,7 +40,7 @@ struct RPNParser::ModelLexer
     std::uint32_t end;   // one past the last
     std::uint32_t pos;
     T prevType = T::LEXER_START;
-    bool seenEquals = false;
+    sc::SignRules signs {sc::ExpressionRole::Equation};
     bool closeAtEnd = false; // a residual a - (b) needs its ')'
 
     const sc::_TokV& current() const { return tokens[pos]; }
@@ -166,11 +167,8 @@ struct RPNParser::ModelLexer
             parser.translateAndAddLog("@ET.OperAfterOper", line, columnAt(pos), sc::ILog::Type::Error, "=");
             return false;
         }
-        if (seenEquals)
-            return fail("@SC.Double=");
         if (pos + 1 == end)
             return fail("@SC.EqEndsWith=");
-        seenEquals = true;
         const std::uint32_t remaining = end - pos - 1;
 #if SL_COMPLEX
         std::complex<double> z;
@@ -212,6 +210,8 @@ struct RPNParser::ModelLexer
                 return fail("@SC.MissingColor");
             }
             parser.setSourceColumn(tok.column);
+            if (const sc::ExpressionFault* fault = signs.next(tok.code))
+                return fail(fault->key);
             const T type = typeOf(tok);
             if (type == T::NONE)
                 return fail("@SC.UnexpectedToken");

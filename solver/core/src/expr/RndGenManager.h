@@ -39,6 +39,7 @@ public:
     int find(const char* name) const;
 
     std::size_t size() const { return _gens.size(); }
+    const td::String& name(std::size_t index) const { return _gens[index].name; }
 
     // One draw of generator index.
     virtual void next(unsigned long index, double& value);

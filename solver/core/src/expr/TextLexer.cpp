@@ -1,5 +1,6 @@
 // The text path of the expression lexer: expressions that the model
-// compiler writes itself and those of XML models.
+// compiler writes itself and those of XML models. A text is one expression
+// to its end: a line break or a tab in it is a blank, as in an XML attribute.
 #include <expr/OpTable.h>
 #include <expr/RPNParser.h>
 #include <expr/RndGenManager.h>
@@ -117,7 +118,7 @@ const char* scanNumber(const char* p, bool& isReal, bool& valid)
 void RPNParser::getNextToken(const char* text, std::string_view& tokenText, Token::Type& type)
 {
     const char* p = text + _readPos;
-    while (*p == ' ' || *p == '\t')
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
         ++p;
     const char* start = p;
     auto finish = [&](const char* end, T t) {
@@ -127,7 +128,7 @@ void RPNParser::getNextToken(const char* text, std::string_view& tokenText, Toke
     };
 
     const char c = *p;
-    if (c == '\0' || c == '\n' || c == '\r')
+    if (c == '\0')
         return finish(p, T::END_OF_LINE);
     if (static_cast<unsigned char>(c) < 33)
         return finish(p + 1, T::NONE);

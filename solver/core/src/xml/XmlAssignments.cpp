@@ -125,8 +125,11 @@ int XmlModelReader::parseAssignmentVariable(const char* name, unsigned char& fro
     return int(index);
 }
 
-bool XmlModelReader::parseAssignmentText(const char* text, Evaluator* e, Form form)
+bool XmlModelReader::parseAssignmentText(const td::StringExt& fx, Evaluator* e, Form form)
 {
+    const char* text = expressionOf(fx, sc::ExpressionRole::Assignment);
+    if (!text)
+        return false;
     std::size_t exprStart = 0;
     char op = 0;
     const char* pName = getSymbolNameInAssignmentEq(text, exprStart, op);
@@ -168,7 +171,7 @@ template <typename TNode>
 bool XmlModelReader::parseAssignmentEq(const TNode& eq, Evaluator* e, Form form, unsigned depth)
 {
     if (const td::StringExt* pFx = eq.getAttribValueStrPtr("fx"))
-        return parseAssignmentText(pFx->c_str(), e, form);
+        return parseAssignmentText(*pFx, e, form);
     if (eq.getAttribValueStrPtr("cond"))
         return parseAssignmentIf(eq, e, form, depth);
     return fail(textsOf(form).empty);
@@ -200,9 +203,12 @@ bool XmlModelReader::readSignal(const TNode& branch, bool isThen, const char* co
 template <typename TNode>
 bool XmlModelReader::parseAssignmentIf(const TNode& eq, Evaluator* e, Form form, unsigned depth)
 {
-    const char* condition = eq.getAttribValueStrPtr("cond")->c_str();
+    const td::StringExt& cond = *eq.getAttribValueStrPtr("cond");
+    const char* condition = cond.c_str();
     if (depth >= ExpressionTree::maxNesting)
         return fail("Conditions nested deeper than @ levels: @", unsigned(ExpressionTree::maxNesting), condition);
+    if (!expressionOf(cond, sc::ExpressionRole::Condition))
+        return false;
     const FormTexts& texts = textsOf(form);
     Evaluator* pCondition = _pSolverData->pPools->evaluators.getEntry();
     _collecting = false;
@@ -250,7 +256,7 @@ bool XmlModelReader::parseAssignmentBranch(const TNode& branch, bool isThen, con
     {
         n = 1;
         pRun = pools.evaluators.getEntry();
-        return parseAssignmentText(pFx->c_str(), pRun, form);
+        return parseAssignmentText(*pFx, pRun, form);
     }
     if (eq.isEnd())
         return fail(isThen ? textsOf(form).emptyThen : textsOf(form).emptyElse, condition);

@@ -74,7 +74,7 @@ bool XmlModelReader::parseVarsAndParams(const TNode& vars, const TNode& params)
     nameAddedParams(nDeclared);
     for (unsigned r = 0; r < std::size(s_resultNames); ++r)
         _pSolverData->pStringPool->addString(s_resultNames[r], _nVars + _nParams + int(r));
-    if (!checkStatsNames())
+    if (!checkStatsNames() || !checkGeneratorNames())
         return false;
 
     s.copyParamsFromParent();
@@ -82,8 +82,8 @@ bool XmlModelReader::parseVarsAndParams(const TNode& vars, const TNode& params)
     if (!readInitialValues(var, SolutionLocation::Vars, 0, varsOut, deferredVars) ||
         !readInitialValues(param, SolutionLocation::Params, _nVars + nParentParams, false, deferredParams))
         return false;
-    if (dynamic)
-        setTimeValues(params, nDeclared);
+    if (dynamic && !setTimeValues(params, nDeclared))
+        return false;
     if (!evaluateDeferred(deferredParams, SolutionLocation::Params) ||
         !evaluateDeferred(deferredVars, SolutionLocation::Vars))
         return false;
@@ -190,16 +190,23 @@ void XmlModelReader::nameAddedParams(int nDeclared)
 }
 
 template <typename TNode>
-void XmlModelReader::setTimeValues(const TNode& params, int nDeclared)
+bool XmlModelReader::setTimeValues(const TNode& params, int nDeclared)
 {
     Value* values = solver()._pParams;
     // The model's step stands for a declared dT too; without one the solver
     // gives the parameter its own step.
+    const td::StringExt* pStep = params.getAttribValueStrPtr("dT");
     double step = 0;
-    if (params.getAttribValue("dT", step) && step > 0 && std::isfinite(step))
+    if (!numberOf(pStep, step))
+    {
+        _pSolverData->location = SolutionLocation::Params;
+        return fail("The dT of Params is not a number: @", *pStep);
+    }
+    if (step > 0 && std::isfinite(step))
         values[_pSolverData->indexOfDeltaTParam] = step;
     if (_pSolverData->indexOfTParam >= nDeclared)
         values[_pSolverData->indexOfTParam] = 0.0;
+    return true;
 }
 
 void XmlModelReader::copyStateValues(int firstTFState)
@@ -285,6 +292,8 @@ bool XmlModelReader::parseInitialValueExpression(int symbol, const td::StringExt
                                                  std::vector<VarAndExpression>& deferred)
 {
     _collecting = false;
+    if (!expressionOf(text, sc::ExpressionRole::StartValue))
+        return false;
     if (parse(text.c_str()) != int(Token::Type::END_OF_LINE))
         return fail("Error in initial value expression: @", text);
     bool readsSymbols = false;

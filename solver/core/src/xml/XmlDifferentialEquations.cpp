@@ -20,18 +20,12 @@ namespace
 constexpr std::size_t maxNameLength = 32;
 } // namespace
 
-bool XmlModelReader::holdsAssignment(const TokenList& tokens)
-{
-    for (const Token& t : tokens)
-        if (t.type == Token::Type::ASSIGN)
-            return true;
-    return false;
-}
-
 bool XmlModelReader::getDiffEqVariableName(const td::StringExt* pFx, DiffEquation& eq)
 {
     if (!pFx)
         return fail("Missing fx in ODE equation!");
+    if (!expressionOf(*pFx, sc::ExpressionRole::Equation))
+        return false;
     const std::string_view text(pFx->c_str(), pFx->length());
     const std::size_t sign = text.find('=');
     if (sign == std::string_view::npos || sign == 0)
@@ -91,7 +85,7 @@ int XmlModelReader::parseDifferentialEquation(const td::StringExt* pFx, Expressi
     const int var = getDiffEqVariableIndexAndFx(eq);
     if (var < 0)
         return -1;
-    if (parse(eq.rhs) != int(Token::Type::END_OF_LINE) || holdsAssignment(getTokenList()))
+    if (parse(eq.rhs) != int(Token::Type::END_OF_LINE))
     {
         fail("Someting wrong in equation: @", *pFx);
         return -1;

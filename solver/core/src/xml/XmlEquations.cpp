@@ -64,8 +64,11 @@ void writeResidual(std::string_view text, std::string& out)
 }
 } // namespace
 
-bool XmlModelReader::parseEquation(const char* text, ExpressionTree& tree)
+bool XmlModelReader::parseEquation(const td::StringExt& fx, ExpressionTree& tree)
 {
+    const char* text = expressionOf(fx, sc::ExpressionRole::Equation);
+    if (!text)
+        return false;
     writeResidual(text, _text);
     if (parse(_text.c_str()) != int(Token::Type::END_OF_LINE))
     {
@@ -153,7 +156,7 @@ bool XmlModelReader::parseNLEquation(const TNode& eq, unsigned index, char kind)
     unsigned count = 0;
     if (const td::StringExt* pFx = eq.getAttribValueStrPtr("fx"))
     {
-        if (!parseEquation(pFx->c_str(), tree))
+        if (!parseEquation(*pFx, tree))
             return fail("Cannot parse equation: @", *pFx);
         if (!createNLJacAndFx(tree, index, count, kind))
             return fail("Cannot create Jacobian entry for equation: @", *pFx);
@@ -173,9 +176,12 @@ bool XmlModelReader::parseNLEquation(const TNode& eq, unsigned index, char kind)
 template <typename TNode>
 bool XmlModelReader::parseIfEquation(const TNode& eq, ExpressionTree& tree, unsigned depth)
 {
-    const char* condition = eq.getAttribValueStrPtr("cond")->c_str();
+    const td::StringExt& cond = *eq.getAttribValueStrPtr("cond");
+    const char* condition = cond.c_str();
     if (depth >= ExpressionTree::maxNesting)
         return fail("Conditions nested deeper than @ levels: @", unsigned(ExpressionTree::maxNesting), condition);
+    if (!expressionOf(cond, sc::ExpressionRole::Condition))
+        return false;
     ExpressionTree* pCondition = newTree();
     if (parse(condition) != int(Token::Type::END_OF_LINE) ||
         !pCondition->makeExpressionTree(&getTokenList(), sc::ExpressionType::If))
@@ -225,7 +231,7 @@ ExpressionTree* XmlModelReader::parseBranchEquation(const TNode& branch, bool is
     if (pFx)
     {
         _reportUnknownWords = false;
-        const bool parsed = parseEquation(pFx->c_str(), *pTree);
+        const bool parsed = parseEquation(*pFx, *pTree);
         _reportUnknownWords = true;
         if (parsed)
             return pTree;

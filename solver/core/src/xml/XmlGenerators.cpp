@@ -3,6 +3,7 @@
 // as for model text.
 #include <expr/RndGenManager.h>
 #include <expr/SolverData.h>
+#include <expr/StatsManager.h>
 #include <math/RndGen.h>
 #include <mu/NumberParser.h>
 #include <sc/StringPool.h>
@@ -173,6 +174,9 @@ bool XmlModelReader::parseRndGenerators(const TNode& model)
             return failItem(i, "Missing name in RndGen entry!");
         if (const int first = gens.find(pName->c_str()); first >= 0)
             return failItem(i, "RndGen entry with name=@ defined twice. First position=@!", *pName, first);
+        // An expression reads the generator, never the statistic.
+        if (_pSolverData->pStats && _pSolverData->pStats->find(pName->c_str()) >= 0)
+            return failItem(i, "The random generator @ has the name of a statistic [@ML.DistDDInDists]", *pName);
         const td::StringExt* pType = it.getAttribValueStrPtr("type");
         if (!pType)
             return failItem(i, "Missing type in RndGen entry!");
@@ -182,8 +186,13 @@ bool XmlModelReader::parseRndGenerators(const TNode& model)
         double values[3] = {0, 0, 0};
         for (int p = 0; p < pKind->nParams; ++p)
         {
-            if (!it.getAttribValue(pKind->params[p].name, values[p]) && p < pKind->nRequired)
-                return failItem(i, pKind->params[p].missing, *pName);
+            const GenParam& param = pKind->params[p];
+            const td::StringExt* pValue = it.getAttribValueStrPtr(param.name);
+            if (!pValue && p < pKind->nRequired)
+                return failItem(i, param.missing, *pName);
+            // 2 = 3 or 2 and a line more is no number the generator draws with.
+            if (!numberOf(pValue, values[p]))
+                return failItem(i, param.wrong, *pName);
         }
         if (const int wrong = pKind->wrongParam(values); wrong >= 0)
             return failItem(i, pKind->params[wrong].wrong, *pName);
@@ -191,6 +200,25 @@ bool XmlModelReader::parseRndGenerators(const TNode& model)
         gens.addGen(pName, pKind->make(values));
     }
     _pSolverData->location = SolutionLocation::Other;
+    return true;
+}
+
+bool XmlModelReader::checkGeneratorNames()
+{
+    const RndGenManager* pGens = _pSolverData->pRndGens;
+    for (std::size_t i = 0; pGens && i < pGens->size(); ++i)
+    {
+        // Expressions read a symbol of the name, never the generator.
+        const td::String& name = pGens->name(i);
+        const int symbol = findSymbol(name.c_str());
+        if (symbol < 0)
+            continue;
+        _pSolverData->location = SolutionLocation::RndGens;
+        return failItem(unsigned(i),
+                        symbol < _nVars ? "The random generator @ has the name of a variable [@ML.DistDDInVars]"
+                                        : "The random generator @ has the name of a parameter [@ML.DistDDInPars]",
+                        name);
+    }
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include <xml/XmlModelReader.h>
 #include <xml/XmlText.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace SL_NS
 {
@@ -39,6 +41,14 @@ bool XmlModelReader::readDocument(const td::String& model, const char* fileFailu
     }
     case sc::SourceType::Memory:
     {
+        // The parser reads up to the first NUL: what stands after it would be lost unseen.
+        const std::size_t seen = std::strlen(model.c_str());
+        if (seen < model.length())
+        {
+            fail("Cannot parse xml input data");
+            const auto line = unsigned(std::count(model.c_str(), model.c_str() + seen, '\n') + 1);
+            return fail("Line no=@: @ [@]", line, sc::nulInText.text, sc::nulInText.key);
+        }
         XmlTextDocument document;
         const mu::IAppSettings* pSettings = mu::getAppSettings();
         if (document.parseMemory(model.c_str(), pSettings ? pSettings->getLogger() : nullptr, true))
@@ -116,8 +126,11 @@ bool XmlModelReader::checkModelTypeAndDomain(const TNode& root, const char* type
     if (const td::StringExt* pDesc = root.getAttribValueStrPtr("desc"))
         *_pSolverData->pModelDesc = td::String(pDesc->c_str(), pDesc->length());
     // A precision of 0 or less could never be met: as if there were none.
+    const td::StringExt* pEps = root.getAttribValueStrPtr("eps");
     double eps = 0;
-    if (root.getAttribValue("eps", eps) && eps > 0 && std::isfinite(eps))
+    if (!numberOf(pEps, eps))
+        return fail("The eps of the model is not a number: @", *pEps);
+    if (eps > 0 && std::isfinite(eps))
         _pSolverData->eps = eps;
     return true;
 }

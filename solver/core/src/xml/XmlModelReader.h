@@ -11,6 +11,7 @@
 #include <expr/Build.h>
 #include <expr/ErrorStr.h>
 #include <expr/SolverData.h>
+#include <sc/ExpressionRules.h>
 #include <td/BufferString.h>
 #include <td/String.h>
 #include <xml/DOMParser.h>
@@ -85,6 +86,13 @@ private:
     template <typename TRead>
     bool readDocument(const td::String& model, const char* fileFailure, TRead read);
 
+    // An attribute's expression text, checked as a model-text line of its
+    // role; null after an entry.
+    const char* expressionOf(const td::StringExt& attribute, sc::ExpressionRole role);
+    // An attribute that holds a number and nothing else into value; an
+    // absent or blank one leaves value as it is. False for any other text.
+    static bool numberOf(const td::StringExt* pAttribute, double& value);
+
     // The root element and the model kinds.
     template <typename TNode>
     bool checkModelTypeAndDomain(const TNode& root, const char* type);
@@ -118,7 +126,7 @@ private:
     // The step of Params dT, the start time; the states with their stage
     // variables and histories (the transfer functions' from firstTFState).
     template <typename TNode>
-    void setTimeValues(const TNode& params, int nDeclared);
+    bool setTimeValues(const TNode& params, int nDeclared);
     void copyStateValues(int firstTFState);
     template <typename TNode>
     bool nameParameters(TNode param, int nParentParams);
@@ -157,8 +165,6 @@ private:
     bool discretiseEquations(TNode eq, unsigned& row);
     // The item entry of equation index of the section being read, and false.
     bool failEquation(unsigned index);
-    // A second '=' in an expression would be read as a difference.
-    static bool holdsAssignment(const TokenList& tokens);
 
     // Transfer functions: y / u = N(s) / D(s) in the fx of an Eq of TFs,
     // read before the declarations for the states they add (a name not
@@ -204,7 +210,7 @@ private:
     // The programs of the equations read so far (the trees go back).
     bool writeEquationPrograms();
     // lhs = rhs as its residual lhs-(rhs); false after its entries.
-    bool parseEquation(const char* text, ExpressionTree& tree);
+    bool parseEquation(const td::StringExt& fx, ExpressionTree& tree);
 
     // Processing groups, limit groups and their assignments.
     template <typename TNode>
@@ -221,7 +227,7 @@ private:
                                Evaluator*& pRun, unsigned& n);
     template <typename TNode>
     bool readSignal(const TNode& branch, bool isThen, const char* condition, sc::ISignal::Type& signal);
-    bool parseAssignmentText(const char* text, Evaluator* e, Form form);
+    bool parseAssignmentText(const td::StringExt& fx, Evaluator* e, Form form);
     // The target of "name op expression" or "name << ...": null after an entry.
     const char* getSymbolNameInAssignmentEq(const char* text, std::size_t& exprStart, char& type);
     // The symbol an assignment writes (the parent's for a name beginning
@@ -239,6 +245,8 @@ private:
     bool checkStatsNames();
     template <typename TNode>
     bool parseRndGenerators(const TNode& model);
+    // No generator named like a symbol: run once the symbols are named.
+    bool checkGeneratorNames();
     // The statistic that "name << rest" feeds, after its expressions went to
     // the statistic's inputs; -1 after an entry.
     int parseStatsAssignment(const char* name, const char* rest);
@@ -250,6 +258,7 @@ private:
     bool initChildModel(const TNode& model, unsigned k);
 
     std::string _text;                    // an equation as its residual, a part of an assignment
+    std::string _checkedText;             // an attribute as the check reads it
     std::vector<int> _varSymbols;         // of each Var, in document order
     std::vector<std::string> _stateNames; // sorted
     std::vector<TFText> _tfTexts;         // of _tfs, in their order

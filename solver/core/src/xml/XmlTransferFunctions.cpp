@@ -19,6 +19,8 @@ bool XmlModelReader::splitTransferFunction(const td::StringExt* pFx, TFText& tex
 {
     if (!pFx || pFx->length() == 0)
         return fail("Missing fx in TF Equation!");
+    if (!expressionOf(*pFx, sc::ExpressionRole::Equation))
+        return false;
     const std::string_view fx(pFx->c_str(), pFx->length());
     const std::size_t sign = fx.find('=');
     if (sign == std::string_view::npos)
@@ -41,7 +43,7 @@ bool XmlModelReader::lexTransferFunction(const TFText& text, ExpressionTree& tre
     _collecting = false;
     _tfFlag = true;
     _specialNames.insert(td::StrKey("s", 1), Token::Type::LAPLACE);
-    const bool lexed = parse(text.fraction) == int(Token::Type::END_OF_LINE) && !holdsAssignment(getTokenList());
+    const bool lexed = parse(text.fraction) == int(Token::Type::END_OF_LINE);
     _specialNames.clean();
     _tfFlag = false;
     if (!lexed)

@@ -39,6 +39,8 @@ TEST_F(TextLexer, Table)
         {"x > -5 and y <= -1e1", "x > -5 and y <= -10", nullptr},
         {"sin(-x, y)", "sin ( 0 - x , y )", nullptr},
         {"x // anything after a comment (", "x", nullptr},
+        // An XML attribute may span lines.
+        {"x\n+\r\n1\t- y", "x + 1 - y", nullptr},
         {"x = y", "x = y", nullptr},
         {"x += 1", "x += 1", nullptr},
         {"e * pi + true - false", "2.71828 * 3.14159 + 1 - 0", nullptr},

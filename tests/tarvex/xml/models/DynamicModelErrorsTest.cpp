@@ -65,7 +65,7 @@ TEST(XmlDynamicModelErrors, DifferentialEquations)
         {"empty right side", xy(eq("x' =  ") + eq("y' = 1")),
          "(0,ODEqs):Right hand side of ODE equation x' =   is empty\n(0,ODEqs):Eq#: 0"},
         {"second equation sign", xy(eq("x' = y = 1") + eq("y' = 1")),
-         "(0,ODEqs):Someting wrong in equation: x' = y = 1\n(0,ODEqs):Eq#: 0"},
+         "(0,ODEqs):A second '=' in one equation [@SC.Double=], column 8: x' = y = 1\n(0,ODEqs):Eq#: 0"},
         {"unknown name", xy(eq("x' = q") + eq("y' = 1")),
          "(0,ODEqs):Unknown variable or parameter: q\n(0,ODEqs):Someting wrong in equation: x' = q\n"
          "(0,ODEqs):Eq#: 0"},

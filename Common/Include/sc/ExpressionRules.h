@@ -1,0 +1,69 @@
+#pragma once
+// What one expression may hold, by where it stands: the rules both roads
+// into the engine apply, model text to its tokens and XML models to their
+// attribute texts, so that a text one road refuses the other never reads
+// as something else.
+#include <sc/ModelRecords.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sc
+{
+// Where an expression stands.
+enum class ExpressionRole : std::uint8_t
+{
+    Equation,   // lhs = rhs
+    Condition,  // of an if, a case or an XML cond
+    Assignment, // target op expression, or statistic << expression << ...
+    StartValue  // the value of a declaration, after its "name ="
+};
+
+// A refused expression: the key that model text logs (its sentence is the
+// logger's) and a short text that the error text of an XML model shows
+// before the key. A fault without a key belongs to XML attributes alone.
+struct ExpressionFault
+{
+    const char* key;
+    const char* text;
+};
+
+// The assignment signs (=, *=, /=, +=, -=, ^=, and << of a statistic's
+// feed) of one expression, given its tokens in order: an equation holds one
+// '=', a condition none, an assignment only its own sign (a feed more <<),
+// a start value none once it has begun.
+class SignRules
+{
+public:
+    explicit SignRules(ExpressionRole role)
+        : _role(role)
+    {
+    }
+
+    // The fault of token t at this point of the expression; null when it
+    // may stand here. after: the character that follows the token in the
+    // text, where the text is at hand (a condition's "=>" is told apart).
+    const ExpressionFault* next(Token t, char after = '\0');
+
+private:
+    ExpressionRole _role;
+    Token _own = Token::Error; // the sign read already; Error for none
+    bool _begun = false;       // a token other than a sign was read
+};
+
+// A model-text line holds a NUL byte outside a comment.
+extern const ExpressionFault nulInText;
+
+// The first fault of an expression text given from outside model text (an
+// XML attribute), read as one line of model text whose line breaks and tabs
+// are blanks: a NUL, a byte of another encoding, a sign its role refuses, or
+// a comment after which the text goes on past a line break (it would end the
+// expression there). column counts characters from 1; null when none.
+struct ExpressionCheck
+{
+    const ExpressionFault* fault = nullptr;
+    std::uint32_t column = 0;
+};
+ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, std::string& scratch);
+} // namespace sc

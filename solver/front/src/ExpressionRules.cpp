@@ -1,0 +1,129 @@
+#include <sc/ExpressionRules.h>
+#include <sc/TokenizerBase.h>
+
+namespace sc
+{
+namespace
+{
+const ExpressionFault equalsInCondition {"@ML.=InCond", "'=' in a condition"};
+const ExpressionFault swappedComparison {"@ML.=>InCond", "'=>' or '=<' in a condition, where '>=' or '<=' compares"};
+const ExpressionFault secondEquals {"@SC.Double=", "A second '=' in one equation"};
+const ExpressionFault signInEquation {"@SC.UnexpectedToken", "An assignment operator in an equation"};
+const ExpressionFault secondSign {"@SC.TwoAssignmentOperators", "A second assignment operator in one assignment"};
+const ExpressionFault equalsInStartValue {"@SC.=InStartValue", "'=' in a start value"};
+const ExpressionFault notUtf8 {"@ML.NotUTF8", "A byte that is not UTF-8"};
+const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a line break, where model text would end "
+                                                   "the expression"};
+
+bool isCompound(Token t) { return t >= Token::MultAssign && t <= Token::PowerAssign; }
+
+bool isAsciiLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Steps over blanks and then letters and digits; true when there were some.
+bool skipOperand(TokenizerBase<true>& tok, const char* text)
+{
+    while (text[tok._position] == ' ')
+    {
+        ++tok._position;
+        ++tok._column;
+    }
+    const std::uint32_t start = tok._position;
+    while (isAsciiLetterOrDigit(text[tok._position]))
+    {
+        ++tok._position;
+        ++tok._column;
+    }
+    return tok._position > start;
+}
+
+// After a comment that begins at byte start, the text goes on past a line break.
+bool goesOnAfterBreak(std::string_view text, std::size_t start)
+{
+    const std::size_t lineBreak = text.find_first_of("\r\n", start);
+    return lineBreak != std::string_view::npos &&
+           text.find_first_not_of(" \t\r\n", lineBreak) != std::string_view::npos;
+}
+} // namespace
+
+const ExpressionFault nulInText {"@ML.NulInText", "A NUL byte (character code 0) in the text"};
+
+const ExpressionFault* SignRules::next(Token t, char after)
+{
+    const bool sign =
+        t == Token::Assign || isCompound(t) || (t == Token::ShiftLeft && _role == ExpressionRole::Assignment);
+    if (!sign)
+    {
+        _begun = true;
+        return nullptr;
+    }
+    switch (_role)
+    {
+    // "if x => 1" means x >= 1 with its signs swapped, not an assignment.
+    case ExpressionRole::Condition:
+        return t == Token::Assign && (after == '>' || after == '<') ? &swappedComparison : &equalsInCondition;
+    // Two signs in a row are the value's own fault, told where it is read.
+    case ExpressionRole::StartValue: return _begun ? &equalsInStartValue : nullptr;
+    case ExpressionRole::Equation:
+        if (_own != Token::Error)
+            return &secondEquals;
+        if (isCompound(t))
+            return &signInEquation;
+        break;
+    case ExpressionRole::Assignment:
+        // A statistic's feed separates its expressions by <<.
+        if (_own == Token::ShiftLeft && t == Token::ShiftLeft)
+            return nullptr;
+        if (_own != Token::Error)
+            return &secondSign;
+        break;
+    }
+    _own = t;
+    return nullptr;
+}
+
+ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, std::string& scratch)
+{
+    // XML reads a line break or a tab in an attribute as a blank.
+    scratch.assign(text);
+    for (char& c : scratch)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    TokenizerBase<true> tok;
+    tok.startLine(scratch.c_str(), static_cast<std::uint32_t>(scratch.size()));
+    SignRules signs(role);
+    for (;;)
+    {
+        // A run of letters and digits (a name, a number) holds no sign: it is
+        // passed over as one operand, faster than read as a token.
+        if (skipOperand(tok, scratch.c_str()))
+            signs.next(Token::Name);
+        const std::uint32_t before = tok._position;
+        const Token t = tok.getNextToken();
+        const std::uint32_t column = tok._firstColumn + 1;
+        if (t == Token::EndOfLine)
+            return {};
+        if (t == Token::Comment)
+        {
+            const std::size_t start = scratch.size() - tok._text.length();
+            return goesOnAfterBreak(text, start) ? ExpressionCheck {&commentBeforeBreak, column} : ExpressionCheck {};
+        }
+        if (t == Token::Error)
+        {
+            if (tok.refusedNul())
+                return {&nulInText, column};
+            if (tok.refusedNonUtf8())
+                return {&notUtf8, tok._column + 1};
+            // Other characters are the expression reader's to name; one it
+            // does not step over ends the look here.
+            if (tok._position == before)
+                return {};
+            continue;
+        }
+        if (const ExpressionFault* fault = signs.next(t, scratch[tok._position]))
+            return {fault, column};
+    }
+}
+} // namespace sc
