@@ -266,6 +266,9 @@ constexpr Entry s_logged[] = {
     {"@SC.ErrFactorize", "the equations are singular at the starting values: their Jacobian cannot be factorised"},
     {"@SC.ResidualNotFinite", "@ @ has no finite value where the solve or the time step starts: a function is "
                               "outside its domain or a division is by zero"},
+    {"@SC.ResidualNotFiniteAfterStep",
+     "@ @ has no finite value at the point a step of the iterations reached: a function is outside its domain "
+     "there or a division is by zero; start nearer the solution"},
     {"@SC.ErrFactorizeSub",
      "the sub-model's equations are singular at the starting values: their Jacobian cannot be factorised"},
     {"@SC.FactorizationError", "the equations became singular during the iterations"},

@@ -49,6 +49,21 @@ Lines printedFor(const Case& c)
     });
 }
 
+template <std::size_t N>
+void expectPrinted(const Case (&cases)[N])
+{
+    for (const Case& c : cases)
+    {
+        const Lines lines = printedFor(c);
+        ASSERT_GE(lines.size(), c.first.size()) << c.name;
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())), c.first) << c.name;
+        if (c.all)
+        {
+            EXPECT_EQ(lines.size(), c.first.size()) << c.name;
+        }
+    }
+}
+
 TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
 {
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n"; // lines 1 to 4
@@ -157,16 +172,35 @@ TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
          true,
          Object::DAE},
     };
-    for (const Case& c : cases)
-    {
-        const Lines lines = printedFor(c);
-        ASSERT_GE(lines.size(), c.first.size()) << c.name;
-        EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())), c.first) << c.name;
-        if (c.all)
-        {
-            EXPECT_EQ(lines.size(), c.first.size()) << c.name;
-        }
-    }
+    expectPrinted(cases);
+}
+
+// A run that fails names its cause where the text holds it: the row that a
+// step takes out of a function's domain (Newton from x = 5 on ln(x) + x =
+// 0.1 reaches x = -0.42), in each kind of solve, instead of the linear
+// algebra that would fail on it.
+TEST(BrokenTexts, EachRunFailureIsNamedAtItsCause)
+{
+    const std::string afterStep = " has no finite value at the point a step of the iterations reached: a function "
+                                  "is outside its domain there or a division is by zero; start nearer the solution "
+                                  "[@SC.ResidualNotFiniteAfterStep]";
+    const Case cases[] = {
+        {"a step out of the domain",
+         "Header:\nend\nModel [type = NL]\nVars\nx = 5\nNLEs\nln(x) + x = 0.1\nend\n",
+         {"Error! line 7: equation 1" + afterStep},
+         true},
+        {"a step of the estimate out of the domain",
+         "Header:\nend\nModel [type = WLS]\nVars\nx = 5\nWLSEs\nln(x) + x = 0.1\nend\n",
+         {"Error! line 7: measurement 1" + afterStep},
+         true,
+         Object::WLS},
+        {"a step of a time step out of the domain",
+         "Header:\nend\nModel [type = DAE]\nVars\nx = 1\ny = 5\nODEs\nx' = -x\nNLEs\nln(y) + y = 0.1\nend\n",
+         {"Error! line 10: equation 1" + afterStep},
+         true,
+         Object::DAE},
+    };
+    expectPrinted(cases);
 }
 } // namespace
 } // namespace test

@@ -24,6 +24,7 @@ constexpr RunFailure s_runFailures[] = {
     {"@SC.ResidualNotFinite", "An equation or measurement has no finite value where the solve or time step starts"},
     {"@SC.LUSolveError", "No Newton step: the linear system has no solution"},
     {"@SC.LUSolveErrorSubModel", "No Newton step of the sub-model: its linear system has no solution"},
+    {"@SC.ResidualNotFiniteAfterStep", "An equation or measurement has no finite value after a step"},
     {"@CE.WLSEErrorSolve", "The normal equations of the measurements have no solution"},
     {"@SC.EmptyJacobian", "The equations depend on no variable"},
     {"@SC.EmptyJacSubModel", "The sub-model's equations depend on no variable"},

@@ -307,11 +307,20 @@ double WLSSolver::constraintResidual()
     return sum;
 }
 
-bool WLSSolver::reportNonFiniteRows() const
+bool WLSSolver::reportNonFiniteRows(const char* key) const
 {
     const std::size_t perEquation = std::size_t(rowsPerEquation());
-    return reportNonFiniteRow(_r.getData(), _nMeasurements * perEquation, _fxOrigins, perEquation) ||
-           reportNonFiniteRow(_c.getData(), _constraints.size() * perEquation, _constraintOrigins, perEquation);
+    return reportNonFiniteRow(key, _r.getData(), _nMeasurements * perEquation, _fxOrigins, perEquation) ||
+           reportNonFiniteRow(key, _c.getData(), _constraints.size() * perEquation, _constraintOrigins, perEquation);
+}
+
+sc::Solution WLSSolver::failToSolve(bool atStart)
+{
+    // sqrt(-1) or 1/0 would show as normal equations without a solution,
+    // with no line: the row is named instead.
+    if (reportNonFiniteRows(atStart ? nonFiniteAtStart : nonFiniteAfterStep))
+        return finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
+    return finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);
 }
 
 // One pass of Gauss-Newton steps from the present point, until a step is
@@ -329,17 +338,14 @@ struct WLSSolver::Pass
         {
             const unsigned i = s.beginIteration(number);
             s.evaluateMeasurements();
-            // sqrt(-1) or 1/0 at the start would show as normal equations
-            // without a solution, with no line: the row is named instead.
-            if (number == 1 && i == 1 && s.reportNonFiniteRows())
-                return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
             s.formNormalEquations();
+            const bool atStart = number == 1 && i == 1;
             if (!s._pSparse->solve())
-                return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);
+                return s.failToSolve(atStart);
             // A step that is not finite never converges: it fails.
             const double step = s.takeStep();
             if (!std::isfinite(step))
-                return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);
+                return s.failToSolve(atStart);
             s._obtainedPrecision = step;
             if (number == 1 || s._iterPostPAlwaysOn)
                 s.evalIterationProcGroup();

@@ -88,8 +88,12 @@ private:
     // The L1 norm of c(x) at the present x.
     double constraintResidual();
     // A measurement or constraint of the last evaluation whose value is not
-    // finite is named; true when there is one.
-    bool reportNonFiniteRows() const;
+    // finite is named under key; true when there is one.
+    bool reportNonFiniteRows(const char* key) const;
+    // The system of an iteration has no solution: the solve ends, naming the
+    // cause in the log (a measurement or constraint without a finite value)
+    // where it can be found.
+    sc::Solution failToSolve(bool atStart);
 
     sparse::ISolver<Value, int>* _pSparse = nullptr;
     sparse::IMatrix<int, Value>* _pH = nullptr;

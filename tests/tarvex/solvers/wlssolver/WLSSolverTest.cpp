@@ -137,10 +137,11 @@ TEST(WLSSolver, Failures)
         {"oscillation with a constraint", model("x = 0.5\ny = 0.5", "", "x*y = -1", "x - y = 0", ", maxIter = 20000"),
          S::Oscillation, "@SC.Oscillation"},
         // From x = 1 the first step is -(0.5*0 + 1*6) / (0.25 + 1) = -4.8:
-        // sqrt(-3.8) is NaN, and so is the next step.
-        {"NaN after a step", model("x = 1", "", "sqrt(x) = 1\nx = -5"), S::SolutionError, "@CE.WLSEErrorSolve"},
+        // sqrt(-3.8) is NaN, and the measurement is named.
+        {"NaN after a step", model("x = 1", "", "sqrt(x) = 1\nx = -5"), S::SolutionError,
+         "@SC.ResidualNotFiniteAfterStep"},
         {"NaN after a step with a constraint", model("x = 1\ny = 1", "", "sqrt(x) = 1\nx = -5", "x - y = 0"),
-         S::SolutionError, "@CE.WLSEErrorSolve"},
+         S::SolutionError, "@SC.ResidualNotFiniteAfterStep"},
     };
     for (const Case& k : cases)
     {
