@@ -297,6 +297,10 @@ constexpr Entry s_logged[] = {
     {"@CS.WLSEsError", "this measurement equation cannot be compiled"},
     {"@CS.WLSECError", "this constraint equation cannot be compiled"},
     {"@CE.WLSEErrorSolve", "the normal equations of the measurement model cannot be solved"},
+    {"@CE.WLSEUndetermined", "the measurements leave @ undetermined: a measurement or constraint that fixes it is "
+                             "missing"},
+    {"@CE.WLSECDependent", "@ @ depends on the other constraints or contradicts them: the constraints must be "
+                           "independent of each other"},
     // Differential models and their discretisation
     {"@SC.#Vars!=#ODEs", "the number of differential equations differs from the number of variables"},
     {"@SC.CannotCrODEExpTree", "the right side of the differential equation cannot be read"},

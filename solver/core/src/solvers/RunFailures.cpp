@@ -26,6 +26,7 @@ constexpr RunFailure s_runFailures[] = {
     {"@SC.LUSolveErrorSubModel", "No Newton step of the sub-model: its linear system has no solution"},
     {"@SC.ResidualNotFiniteAfterStep", "An equation or measurement has no finite value after a step"},
     {"@CE.WLSEErrorSolve", "The normal equations of the measurements have no solution"},
+    {"@CE.WLSECDependent", "The equality constraints depend on each other or contradict each other"},
     {"@SC.EmptyJacobian", "The equations depend on no variable"},
     {"@SC.EmptyJacSubModel", "The sub-model's equations depend on no variable"},
     {"@SC.MaxIterLimit", "No solution within maxIter iterations"},
