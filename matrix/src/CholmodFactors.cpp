@@ -78,7 +78,7 @@ bool CholmodFactors<T>::analyse(int n, CompressedPattern& csc)
     if (!order(csc))
         return false;
     gatherPermutedUpper(csc);
-    _negative.resize(size_t(n));
+    _negative.assign(size_t(n), 0.0);
     _tolerance = rankTolerance(n);
     // The matrix comes permuted: CHOLMOD keeps its natural order.
     cholmod_sparse a = permutedUpper(false);
@@ -309,7 +309,8 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::factoriseCholesky(T* value
 // leaves it at a tolerance of their size s_k = |A_kk| + sum |L_kj|^2 |d_j|,
 // which, with N_k the part of the sum over negative d_j, is
 // |A_kk| + |A_kk - d_k + N_k| + N_k: one pass over the few columns of
-// negative pivots (the multipliers), none for a positive definite matrix.
+// negative pivots (the multipliers). The positive definite kind has none
+// before its first negative pivot, which ends the test.
 template <typename T>
 typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values)
 {
@@ -318,13 +319,16 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values
     const int* rows = static_cast<const int*>(_pL->i);
     const T* l = static_cast<const T*>(_pL->x);
     const int end = _pL->minor < _pL->n ? int(_pL->minor) + 1 : _n;
-    std::fill(_negative.begin(), _negative.end(), 0.0);
-    for (int j = 0; j < end; ++j)
+    if (_isIndefinite)
     {
-        const double d = std::real(l[starts[j]]);
-        if (d < 0)
-            for (int p = starts[j] + 1; p < starts[j] + counts[j]; ++p)
-                _negative[size_t(rows[p])] -= std::norm(l[p]) * d;
+        std::fill(_negative.begin(), _negative.end(), 0.0);
+        for (int j = 0; j < end; ++j)
+        {
+            const double d = std::real(l[starts[j]]);
+            if (d < 0)
+                for (int p = starts[j] + 1; p < starts[j] + counts[j]; ++p)
+                    _negative[size_t(rows[p])] -= std::norm(l[p]) * d;
+        }
     }
     for (int k = 0; k < end; ++k)
     {
