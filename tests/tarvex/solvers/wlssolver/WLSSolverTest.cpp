@@ -267,8 +267,8 @@ TEST(WLSSolver, UnobservableMeasurementsAreRefusedNamingAVariable)
             EXPECT_TRUE(s.logged("@CE.WLSEErrorSolve")) << s.log;
             const CollectingLog::Entry* pNamed = entryOf(s, "@CE.WLSEUndetermined");
             ASSERT_NE(pNamed, nullptr) << s.log;
-            ASSERT_EQ(pNamed->arguments.size(), 1u);
-            EXPECT_TRUE(pNamed->arguments[0] == "x" || pNamed->arguments[0] == "y") << pNamed->arguments[0];
+            const std::vector<std::string> x = {"x"}, y = {"y"};
+            EXPECT_TRUE(pNamed->arguments == x || pNamed->arguments == y) << s.log;
         }
 }
 
