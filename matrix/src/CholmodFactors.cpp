@@ -1,18 +1,14 @@
 #include <algorithm>
+#include <cmath>
 #include <complex>
-#include <limits>
 #include <sparse/priv/CholmodFactors.h>
+#include <sparse/priv/RankTolerance.h>
 #include <sparse/priv/Values.h>
 
 namespace sparse::priv
 {
 namespace
 {
-// A factorisation whose smallest pivot is at rounding level against the
-// largest one (CHOLMOD's estimate from the diagonal of L or D) is singular
-// in all but name, as for the LU.
-const double singularRcond = std::numeric_limits<double>::epsilon();
-
 template <typename T>
 constexpr int xtypeOf()
 {
@@ -46,12 +42,13 @@ cholmod_sparse lowerView(int n, CompressedPattern& csc, T* values)
 template <typename T>
 CholmodFactors<T>::CholmodFactors(Symmetry symmetry, SolverType type, Pivoting pivoting, Ordering ordering)
     : _isIndefinite(symmetry != Symmetry::SymmetricPositiveDefinite)
-    , _lu(Symmetry::General, type, pivoting, ordering)
+    , _lu(Symmetry::General, type, pivoting, ordering, true)
 {
     cholmod_start(&_common);
     _common.print = 0;
     _common.supernodal = CHOLMOD_SIMPLICIAL;
-    _common.final_ll = _isIndefinite ? 0 : 1;
+    // L D L* for both kinds: the test reads every pivot, a negative one too.
+    _common.final_ll = 0;
     _common.nmethods = 1;
 }
 
@@ -81,6 +78,8 @@ bool CholmodFactors<T>::analyse(int n, CompressedPattern& csc)
     if (!order(csc))
         return false;
     gatherPermutedUpper(csc);
+    _negative.assign(size_t(n), 0.0);
+    _tolerance = rankTolerance(n);
     // The matrix comes permuted: CHOLMOD keeps its natural order.
     cholmod_sparse a = permutedUpper(false);
     _common.method[0].ordering = CHOLMOD_NATURAL;
@@ -184,6 +183,7 @@ void CholmodFactors<T>::findTransposes(CompressedPattern& csc)
     _lower.clear();
     _unpaired.clear();
     _diagonal.clear();
+    _diagonalOf.assign(size_t(_n), -1);
     const int* starts = csc.starts();
     const int* rows = csc.indices();
     std::vector<int> next(starts, starts + _n); // next unmatched place of each column
@@ -192,7 +192,10 @@ void CholmodFactors<T>::findTransposes(CompressedPattern& csc)
         {
             const int i = rows[p];
             if (i == j)
+            {
                 _diagonal.push_back(p);
+                _diagonalOf[size_t(j)] = p;
+            }
             if (i >= j)
                 continue;
             // Columns are visited in order, so the rows of column i meet
@@ -277,26 +280,76 @@ template <typename T>
 bool CholmodFactors<T>::factorise(CompressedPattern& csc, T* values)
 {
     _usesLU = false;
-    if (isHermitian(values) && factoriseCholesky(values))
-        return true;
+    _singularColumn = -1;
+    if (isHermitian(values))
+        switch (factoriseCholesky(values))
+        {
+        case Pivots::Regular: ++_stats.factorisations; return true;
+        case Pivots::Singular: return false;
+        case Pivots::Unusable: break;
+        }
     return factoriseLU(csc, values);
 }
 
 template <typename T>
-bool CholmodFactors<T>::factoriseCholesky(T* values)
+typename CholmodFactors<T>::Pivots CholmodFactors<T>::factoriseCholesky(T* values)
 {
     if (!_pL)
-        return false;
+        return Pivots::Unusable;
     for (size_t q = 0; q < _gather.size(); ++q)
         _upperValues[q] = values[_gather[q]];
     cholmod_sparse a = permutedUpper(true);
-    if (!cholmod_factorize(&a, _pL, &_common) || _common.status != CHOLMOD_OK || _pL->minor < _pL->n)
-        return false;
-    const double rcond = cholmod_rcond(_pL, &_common);
-    if (!(rcond >= singularRcond))
-        return false;
-    ++_stats.factorisations;
-    return true;
+    // A pivot of exactly 0 stops the factors at L->minor: the test meets it there.
+    if (!cholmod_factorize(&a, _pL, &_common) || (_common.status != CHOLMOD_OK && _common.status != CHOLMOD_NOT_POSDEF))
+        return Pivots::Unusable;
+    return testPivots(values);
+}
+
+// Pivot d_k is made of A_kk less the terms |L_kj|^2 d_j (j < k); rounding
+// leaves it at a tolerance of their size s_k = |A_kk| + sum |L_kj|^2 |d_j|,
+// which, with N_k the part of the sum over negative d_j, is
+// |A_kk| + |A_kk - d_k + N_k| + N_k: one pass over the few columns of
+// negative pivots (the multipliers). The positive definite kind has none
+// before its first negative pivot, which ends the test.
+template <typename T>
+typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values)
+{
+    const int* starts = static_cast<const int*>(_pL->p);
+    const int* counts = static_cast<const int*>(_pL->nz);
+    const int* rows = static_cast<const int*>(_pL->i);
+    const T* l = static_cast<const T*>(_pL->x);
+    const int end = _pL->minor < _pL->n ? int(_pL->minor) + 1 : _n;
+    if (_isIndefinite)
+    {
+        std::fill(_negative.begin(), _negative.end(), 0.0);
+        for (int j = 0; j < end; ++j)
+        {
+            const double d = std::real(l[starts[j]]);
+            if (d < 0)
+                for (int p = starts[j] + 1; p < starts[j] + counts[j]; ++p)
+                    _negative[size_t(rows[p])] -= std::norm(l[p]) * d;
+        }
+    }
+    for (int k = 0; k < end; ++k)
+    {
+        const double d = std::real(l[starts[k]]);
+        const int place = _diagonalOf[size_t(_perm[size_t(k)])];
+        const double a = place >= 0 ? std::real(values[place]) : 0.0;
+        const double negative = _negative[size_t(k)];
+        const double scale = std::abs(a) + std::abs(a - d + negative) + negative;
+        if (!std::isfinite(d) || !std::isfinite(scale))
+            return Pivots::Unusable;
+        if (!(std::abs(d) > _tolerance * scale))
+        {
+            if (_isIndefinite)
+                return Pivots::Unusable;
+            _singularColumn = _perm[size_t(k)];
+            return Pivots::Singular;
+        }
+        if (d < 0 && !_isIndefinite)
+            return Pivots::Unusable; // not positive definite
+    }
+    return Pivots::Regular;
 }
 
 template <typename T>
@@ -310,6 +363,8 @@ bool CholmodFactors<T>::factoriseLU(CompressedPattern& csc, T* values)
         _isLUAnalysed = true;
     }
     _usesLU = _lu.factorise(csc, values);
+    if (!_usesLU)
+        _singularColumn = _lu.singularColumn();
     return _usesLU;
 }
 

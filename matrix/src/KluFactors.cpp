@@ -4,6 +4,7 @@
 #include <limits>
 #include <sparse/priv/Klu.h>
 #include <sparse/priv/KluFactors.h>
+#include <sparse/priv/RankTolerance.h>
 
 namespace sparse::priv
 {
@@ -38,7 +39,8 @@ double pivotTolerance(Pivoting pivoting)
 } // namespace
 
 template <typename T>
-KluFactors<T>::KluFactors(Symmetry symmetry, SolverType type, Pivoting pivoting, Ordering ordering)
+KluFactors<T>::KluFactors(Symmetry symmetry, SolverType type, Pivoting pivoting, Ordering ordering, bool testsRank)
+    : _testsRank(testsRank)
 {
     klu_defaults(&_common);
     _common.tol = pivotTolerance(pivoting);
@@ -71,6 +73,7 @@ bool KluFactors<T>::analyse(int n, CompressedPattern& csc)
 {
     clear();
     _n = n;
+    _rankTolerance = rankTolerance(n);
     ++_stats.analyses;
     _pSymbolic = klu_analyze(n, csc.starts(), csc.indices(), &_common);
     if (!_pSymbolic)
@@ -89,9 +92,38 @@ bool KluFactors<T>::analyse(int n, CompressedPattern& csc)
 template <typename T>
 bool KluFactors<T>::factorise(CompressedPattern& csc, T* values)
 {
+    _singularColumn = -1;
     if (!_pSymbolic)
         return false;
-    return _pNumeric ? refactorise(csc, values) : factoriseFully(csc, values);
+    const bool done = _pNumeric ? refactorise(csc, values) : factoriseFully(csc, values);
+    if (!done || !_testsRank || !hasDependentColumn(csc, _scaling ? _scaledValues.data() : values))
+        return done;
+    freeNumeric();
+    return false;
+}
+
+// Column k of the factors (column Q[k] of A; the pivoting exchanges rows
+// only) depends on the columns before it when its pivot is at rounding
+// level against its largest entry, the rows scaled as factorised.
+template <typename T>
+bool KluFactors<T>::hasDependentColumn(const CompressedPattern& csc, const T* factorised)
+{
+    const int* starts = csc.starts();
+    const int* q = _pSymbolic->Q;
+    const T* pivots = static_cast<const T*>(_pNumeric->Udiag);
+    for (int k = 0; k < _n; ++k)
+    {
+        const int col = q[k];
+        double largest = 0;
+        for (int p = starts[col]; p < starts[col + 1]; ++p)
+            largest = std::max(largest, std::abs(factorised[p]));
+        if (!(std::abs(pivots[k]) > _rankTolerance * largest))
+        {
+            _singularColumn = col;
+            return true;
+        }
+    }
+    return false;
 }
 
 template <typename T>
@@ -101,8 +133,11 @@ bool KluFactors<T>::factoriseFully(CompressedPattern& csc, T* values)
     ++_stats.factorisations;
     chooseRowScale(csc, values);
     _pNumeric = Klu<T>::factor(csc.starts(), csc.indices(), scaled(csc, values), _pSymbolic, &_common);
+    if (_common.status == KLU_SINGULAR && _common.singular_col >= 0 && _common.singular_col < _n)
+        _singularColumn = _common.singular_col;
+    // With the pivots tested one by one, their test decides, and names the column.
     if (!_pNumeric || _common.status != KLU_OK || !Klu<T>::rcond(_pSymbolic, _pNumeric, &_common) ||
-        !(_common.rcond >= singularRcond))
+        !(_testsRank || _common.rcond >= singularRcond))
     {
         freeNumeric();
         return false;

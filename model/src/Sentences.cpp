@@ -283,6 +283,9 @@ constexpr Entry s_logged[] = {
     {"@SC.ErrFactorize", "the equations are singular at the starting values: their Jacobian cannot be factorised"},
     {"@SC.ResidualNotFinite", "@ @ has no finite value where the solve or the time step starts: a function is "
                               "outside its domain or a division is by zero"},
+    {"@SC.ResidualNotFiniteAfterStep",
+     "@ @ has no finite value at the point a step of the iterations reached: a function is outside its domain "
+     "there or a division is by zero; start nearer the solution"},
     {"@SC.ErrFactorizeSub",
      "the sub-model's equations are singular at the starting values: their Jacobian cannot be factorised"},
     {"@SC.FactorizationError", "the equations became singular during the iterations"},
@@ -311,6 +314,10 @@ constexpr Entry s_logged[] = {
     {"@CS.WLSEsError", "this measurement equation cannot be compiled"},
     {"@CS.WLSECError", "this constraint equation cannot be compiled"},
     {"@CE.WLSEErrorSolve", "the normal equations of the measurement model cannot be solved"},
+    {"@CE.WLSEUndetermined", "the measurements leave @ undetermined: a measurement or constraint that fixes it is "
+                             "missing"},
+    {"@CE.WLSECDependent", "@ @ depends on the other constraints or contradicts them: the constraints must be "
+                           "independent of each other"},
     // Differential models and their discretisation
     {"@SC.#Vars!=#ODEs", "the number of differential equations differs from the number of variables"},
     {"@SC.CannotCrODEExpTree", "the right side of the differential equation cannot be read"},

@@ -63,6 +63,10 @@ public:
     virtual void shareWork(IParallel*) {}
     // Symbolic analyses done so far: a refill must not add any.
     virtual unsigned getNoOfAnalyses() const { return 0; }
+    // After a factorisation that failed on a numerically singular matrix:
+    // a column that the factorisation found dependent on the others (its
+    // unknown is left undetermined by the system); -1 when it names none.
+    virtual TIndex singularColumn() const { return -1; }
 
 protected:
     ~ISolver() = default;

@@ -3,6 +3,7 @@
 // kind), the pivoted LU where it does not, and in every case the solution
 // of b := A x for a chosen x.
 #include "DenseReference.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sparse/Factory.h>
 #include <sparse/priv/Solvers.h>
@@ -150,4 +151,104 @@ TEST(SparseCholesky, SingularSymmetricSystemFailsBothWays)
     double x[2] = {1, 1};
     EXPECT_FALSE(pSolver->solve(x, x));
     pSolver->release();
+}
+
+namespace
+{
+// H*H of the rows (c, 1), (2c, 2), (c, 1): one combination measured three
+// times, so singular; summed row by row as normal equations are, their last
+// pivot comes out of rounding a few eps of its scale, not 0.
+std::vector<Entry> rankDeficientNormalEquations(double c)
+{
+    const double rows[3][2] = {{c, 1}, {2 * c, 2}, {c, 1}};
+    double a00 = 0, a10 = 0, a11 = 0;
+    for (const auto& h : rows)
+    {
+        a00 += h[0] * h[0];
+        a10 += h[1] * h[0];
+        a11 += h[1] * h[1];
+    }
+    return {{0, 0, a00, 0}, {1, 0, a10, 0}, {1, 1, a11, 0}};
+}
+
+struct SingularCase
+{
+    const char* name;
+    int n;
+    Symmetry symmetry;
+    std::vector<Entry> lower;
+    std::vector<int> dependent; // the columns the factorisation may name
+    bool byTheLU;
+};
+
+template <typename T>
+void namesADependentColumn()
+{
+    std::vector<Entry> bordered = rankDeficientNormalEquations(0.05);
+    bordered.insert(bordered.end(), {{2, 2, 1, 0}, {3, 2, 1, 0}});
+    const SingularCase cases[] = {
+        {"rank-deficient normal equations", 2, spd, rankDeficientNormalEquations(0.05), {0, 1}, false},
+        // The bordered kind leaves every pivot at rounding level to the LU:
+        // another order of pivots may avoid it. G = diag(2, 3) with the
+        // constraint rows (0.1, 0.2) and (0.3, 0.6), which are one constraint.
+        {"a constraint that repeats another",
+         4,
+         indefinite,
+         {{0, 0, 2, 0}, {1, 1, 3, 0}, {2, 0, 0.1, 0}, {2, 1, 0.2, 0}, {3, 0, 0.3, 0}, {3, 1, 0.6, 0}},
+         {2, 3},
+         true},
+        // The normal equations above beside a variable that a constraint fixes.
+        {"free unknowns beside a constraint", 4, indefinite, bordered, {0, 1}, true},
+    };
+    for (const SingularCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ISolver<T, int>* pSolver = create<T>(c.n, c.symmetry);
+        DenseReference<T> ref(c.n);
+        fill(pSolver, ref, {c.name, c.n, c.symmetry, c.lower, {}, true});
+        EXPECT_FALSE(pSolver->factorise());
+        const int column = pSolver->singularColumn();
+        EXPECT_NE(std::find(c.dependent.begin(), c.dependent.end(), column), c.dependent.end()) << column;
+        std::vector<T> x(size_t(c.n), T(1));
+        EXPECT_FALSE(pSolver->solve(x.data(), x.data()));
+        EXPECT_EQ(dynamic_cast<priv::CholmodSolver<T>*>(pSolver)->getStatistics().fallbacks, c.byTheLU ? 1u : 0u);
+        pSolver->release();
+    }
+}
+
+// The rows (c, 1) x 3 and (1, 0): regular for every c, and nearly collinear
+// for a large one (the smallest pivot is 1 / (6 c^2 + 1) of its scale);
+// solved against b := A x, to eps times the condition, about 6 c^4.
+template <typename T>
+void solvesNearlyCollinearNormalEquations()
+{
+    for (double c : {0.05, 1.0, 20.0, 1e3})
+    {
+        SCOPED_TRACE(c);
+        std::vector<Entry> lower = rankDeficientNormalEquations(c);
+        lower[0].re += 1;
+        ISolver<T, int>* pSolver = create<T>(2, spd);
+        DenseReference<T> ref(2);
+        fill(pSolver, ref, {"", 2, spd, lower, {}, true});
+        ASSERT_TRUE(pSolver->factorise());
+        const std::vector<T> expected = {T(0.5), T(-3)};
+        std::vector<T> x = ref.multiply(expected);
+        ASSERT_TRUE(pSolver->solve(x.data(), x.data()));
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_NEAR(std::abs(x[i] - expected[i]), 0.0, 1e-14 * (6 * c * c * c * c + 6)) << i;
+        pSolver->release();
+    }
+}
+} // namespace
+
+TEST(SparseCholesky, SingularSystemsNameADependentColumn)
+{
+    namesADependentColumn<double>();
+    namesADependentColumn<Cmplx>();
+}
+
+TEST(SparseCholesky, NearlyCollinearNormalEquationsStillSolve)
+{
+    solvesNearlyCollinearNormalEquations<double>();
+    solvesNearlyCollinearNormalEquations<Cmplx>();
 }

@@ -287,5 +287,55 @@ TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
     for (const Case& c : cases)
         expectPrinted(c);
 }
+
+// A run that fails names its cause where the text holds it: the row that a
+// step takes out of a function's domain (Newton from x = 5 on ln(x) + x =
+// 0.1 reaches x = -0.42), in each kind of solve, instead of the linear
+// algebra that would fail on it; the constraint that repeats or contradicts
+// the others; a variable that the measurements leave undetermined.
+TEST(BrokenTexts, EachRunFailureIsNamedAtItsCause)
+{
+    const std::string afterStep = " has no finite value at the point a step of the iterations reached: a function "
+                                  "is outside its domain there or a division is by zero; start nearer the solution "
+                                  "[@SC.ResidualNotFiniteAfterStep]";
+    const std::string dependent = " depends on the other constraints or contradicts them: the constraints must be "
+                                  "independent of each other [@CE.WLSECDependent]";
+    const std::string wlsHead = "Header:\nend\nModel [type = WLS]\nVars\na = 0\nb = 0\nWLSEs\n"; // to line 7
+    const Case cases[] = {
+        {"a step out of the domain",
+         "Header:\nend\nModel [type = NL]\nVars\nx = 5\nNLEs\nln(x) + x = 0.1\nend\n",
+         {"Error! line 7: equation 1" + afterStep},
+         true},
+        {"a step of the estimate out of the domain",
+         "Header:\nend\nModel [type = WLS]\nVars\nx = 5\nWLSEs\nln(x) + x = 0.1\nend\n",
+         {"Error! line 7: measurement 1" + afterStep},
+         true,
+         Object::WLS},
+        {"a step of a time step out of the domain",
+         "Header:\nend\nModel [type = DAE]\nVars\nx = 1\ny = 5\nODEs\nx' = -x\nNLEs\nln(y) + y = 0.1\nend\n",
+         {"Error! line 10: equation 1" + afterStep},
+         true,
+         Object::DAE},
+        {"constraints that repeat each other",
+         wlsHead + "a = 1.1\nb = 2\nECs\na = 1\n2*a = 2\nend\n",
+         {"Error! line 12: constraint 2" + dependent},
+         true,
+         Object::WLS},
+        {"constraints that contradict each other",
+         wlsHead + "a = 1.1\nb = 2\nECs\na = 1\na = 2\nend\n",
+         {"Error! line 12: constraint 2" + dependent},
+         true,
+         Object::WLS},
+        {"measurements of one combination",
+         wlsHead + "a + b = 1\n2*a + 2*b = 2.2\nend\n",
+         {"Error! the normal equations of the measurement model cannot be solved [@CE.WLSEErrorSolve]",
+          "Error! the measurements leave b undetermined: a measurement or constraint that fixes it is missing "
+          "[@CE.WLSEUndetermined]"},
+         true,
+         Object::WLS},
+    };
+    for (const Case& c : cases)
+        expectPrinted(c);
+}
 } // namespace
 } // namespace test

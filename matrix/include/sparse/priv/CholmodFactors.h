@@ -1,11 +1,16 @@
 #pragma once
 // The factors of a symmetric (Hermitian) system over CHOLMOD's simplicial
-// Cholesky, from the lower triangle: L L* for the positive definite kind;
-// L D L* for the indefinite kind, in an order that puts every node without
-// a diagonal entry (a constraint's multiplier) right after the last of its
-// neighbours, so that the factorisation needs no pivoting. A system that is
-// not Hermitian after all, or a factorisation that meets a zero or tiny
-// pivot, is factorised by the pivoted LU instead, for that fill.
+// Cholesky, L D L*, from the lower triangle; for the indefinite kind in an
+// order that puts every node without a diagonal entry (a constraint's
+// multiplier) right after the last of its neighbours, so that the
+// factorisation needs no pivoting. Each pivot of D is tested against
+// rounding on its column's scale: for the positive definite kind one at
+// rounding level shows the matrix singular (a semidefinite matrix has no
+// other reason for it) and names its column. A system that is not
+// Hermitian after all, a negative pivot of the positive definite kind, or a
+// pivot at rounding level of the indefinite kind (which another order of
+// pivots may avoid) is factorised by the pivoted LU instead, for that fill,
+// whose pivots are tested alike.
 // The simplicial method runs on the calling thread alone (the supernodal
 // one would start OpenMP threads of its own). CHOLMOD is handed the upper
 // triangle of the matrix already permuted, gathered into a store of its
@@ -40,13 +45,25 @@ public:
     bool solve(T* x);
 
     const Statistics& getStatistics() const { return _stats; }
+    // After a factorisation failed on a singular matrix: the column it found
+    // dependent, or -1.
+    int singularColumn() const { return _singularColumn; }
 
     // for the LU that takes the fills a Cholesky cannot
     void shareWork(IParallel* pThreads) { _lu.shareWork(pThreads); }
 
 private:
+    // What the pivots of a Cholesky tell: the factors serve; the matrix is
+    // singular; or only the pivoted LU can tell.
+    enum class Pivots
+    {
+        Regular,
+        Singular,
+        Unusable
+    };
     void clear();
     void findTransposes(CompressedPattern& csc);
+    Pivots testPivots(const T* values);
     // The fill-reducing order of the lower triangle (with its elimination
     // tree postordered) into _perm; false when CHOLMOD fails.
     bool order(CompressedPattern& csc);
@@ -54,7 +71,7 @@ private:
     void gatherPermutedUpper(CompressedPattern& csc);
     cholmod_sparse permutedUpper(bool withValues);
     bool isHermitian(const T* values) const;
-    bool factoriseCholesky(T* values);
+    Pivots factoriseCholesky(T* values);
     bool factoriseLU(CompressedPattern& csc, T* values);
 
     int _n = 0;
@@ -69,7 +86,11 @@ private:
     std::vector<int> _lower;
     std::vector<int> _unpaired;
     std::vector<int> _diagonal;
+    std::vector<int> _diagonalOf;  // per column: its diagonal place, or -1
     std::vector<int> _perm;        // new place -> old place
+    std::vector<double> _negative; // per new place: what the negative pivots took off its diagonal
+    double _tolerance = 0;
+    int _singularColumn = -1;
     std::vector<int> _upperStarts; // the permuted upper triangle, by columns
     std::vector<int> _upperRows;
     std::vector<int> _gather; // per place of it: the place of its value in the full pattern

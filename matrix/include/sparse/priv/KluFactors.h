@@ -24,7 +24,10 @@ public:
         unsigned refactorisations = 0; // klu_refactor kept
     };
 
-    KluFactors(Symmetry symmetry, SolverType type, Pivoting pivoting, Ordering ordering);
+    // testsRank: each factorisation also tests every pivot of U against
+    // rounding on its column's scale, and one at rounding level fails it
+    // (the LU that decides for a Cholesky).
+    KluFactors(Symmetry symmetry, SolverType type, Pivoting pivoting, Ordering ordering, bool testsRank = false);
     KluFactors(const KluFactors&) = delete;
     KluFactors& operator=(const KluFactors&) = delete;
     ~KluFactors();
@@ -43,12 +46,17 @@ public:
     void shareWork(IParallel* pThreads) { _pThreads = pThreads; }
 
     const Statistics& getStatistics() const { return _stats; }
+    // After a factorisation failed on a singular matrix: the column found
+    // dependent (a zero pivot, or one at rounding level when the pivots are
+    // tested), or -1.
+    int singularColumn() const { return _singularColumn; }
 
 private:
     bool factoriseFully(CompressedPattern& csc, T* values);
     bool refactorise(CompressedPattern& csc, T* values);
     bool refactoriseWithPivots(CompressedPattern& csc, T* values);
     bool isWellConditioned(CompressedPattern& csc, T* values);
+    bool hasDependentColumn(const CompressedPattern& csc, const T* factorised);
     void chooseRowScale(CompressedPattern& csc, const T* values);
     T* scaled(CompressedPattern& csc, T* values);
     void freeNumeric();
@@ -59,6 +67,9 @@ private:
     klu_numeric* _pNumeric = nullptr;
     double _pivotRcond = 0.0; // condition estimate when the pivots were chosen
     bool _scaling = true;
+    bool _testsRank;
+    double _rankTolerance = 0;
+    int _singularColumn = -1;
     std::vector<double> _rowScale; // 1 / the row's largest magnitude, at the last full factorisation
     std::vector<T> _scaledValues;  // what KLU factorises: the values with their rows scaled
     Statistics _stats;

@@ -132,6 +132,15 @@ sc::Solution DAESolver::fail(sc::Solution status, const char* key)
     return status;
 }
 
+// A step out of a function's domain shows as a Jacobian that cannot be
+// factorised or a step that cannot be solved: the equation is named instead.
+sc::Solution DAESolver::failLinearSolve(sc::Solution status, const char* key)
+{
+    if (reportNonFiniteRow(nonFiniteAfterStep, _F.data(), _F.size(), _fxOrigins))
+        return fail(S::FactorizationError, nullptr);
+    return fail(status, key);
+}
+
 bool DAESolver::refactorise()
 {
     ++_nFactorisations;
@@ -181,7 +190,7 @@ sc::Solution DAESolver::iterate(double norm0)
         if (iteration >= _maxIterations)
             return fail(S::MaximumIteration, "@SC.MaxIterLimit");
         if (!prepareFactorisation(firstPass))
-            return fail(S::FactorizationError, "@SC.DAEFactorizationError");
+            return failLinearSolve(S::FactorizationError, "@SC.DAEFactorizationError");
         ++iteration;
         const unsigned first = iteration;
         double previous = norm0;
@@ -189,7 +198,7 @@ sc::Solution DAESolver::iterate(double norm0)
         {
             _passIterations = iteration;
             if (!_pSparse->solve(_F.data(), _dx.data()))
-                return fail(S::SolutionError, "@SC.LUSolveError");
+                return failLinearSolve(S::SolutionError, "@SC.LUSolveError");
             double largest = 0;
             for (int k = 0; k < _nVars; ++k)
             {
@@ -214,7 +223,7 @@ sc::Solution DAESolver::iterate(double norm0)
             // keep it while each at least halves the residual.
             const bool refresh = iteration == first || !(norm < 0.5 * previous);
             if (_jacobianReadsVariables && refresh && !refactorise())
-                return fail(S::FactorizationError, "@SC.DAEFactorizationError");
+                return failLinearSolve(S::FactorizationError, "@SC.DAEFactorizationError");
             previous = norm;
             ++iteration;
         }
@@ -292,7 +301,8 @@ sc::Solution DAESolver::solveStep(Move move)
     // sqrt(-1) or 1/0 where the step starts would show as a Jacobian that
     // cannot be factorised, or a step that runs off, with no line: the row
     // is named instead. A finite norm has no such row to look for.
-    const bool notFinite = !std::isfinite(norm0) && reportNonFiniteRow(_F.data(), _F.size(), _fxOrigins);
+    const bool notFinite =
+        !std::isfinite(norm0) && reportNonFiniteRow(nonFiniteAtStart, _F.data(), _F.size(), _fxOrigins);
     return notFinite ? fail(S::FactorizationError, nullptr) : iterate(norm0);
 }
 

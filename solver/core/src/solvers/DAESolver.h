@@ -85,6 +85,9 @@ private:
     bool jacobianParametersChanged();
     // The step fails with status; key, when there is one, is logged as its reason.
     sc::Solution fail(sc::Solution status, const char* key);
+    // The linear algebra of an iteration failed: as fail, unless a residual
+    // has no finite value, which is named instead.
+    sc::Solution failLinearSolve(sc::Solution status, const char* key);
 
     DAEVarMap _daeVarMap;
     // A Jacobian of parameters only: the parameters it reads with their

@@ -399,6 +399,11 @@ struct NRSolver::Pass
                 s._x[k] += alpha * s._dx[std::size_t(k)];
             const int limitState = s.evaluateLimits(true);
             norm = s.evaluateResiduals();
+            // A step out of a function's domain would show as a Jacobian
+            // that cannot be factorised: the equation is named instead.
+            if (!std::isfinite(norm) &&
+                s.reportNonFiniteRow(nonFiniteAfterStep, s._F.data(), s._F.size(), s._fxOrigins))
+                return s.finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
             rises = norm > previous ? rises + 1 : 0;
             // Damp the rest of the pass when the norm stops falling fast.
             if (i >= 3 && norm > 0 && previous / norm < 10)
@@ -422,23 +427,26 @@ struct NRSolver::Pass
     }
 };
 
-bool NRSolver::reportNonFiniteRow(const Value* values, std::size_t count, const std::vector<RowOrigin>& origins,
-                                  std::size_t valuesPerRow) const
+bool NRSolver::reportNonFiniteRow(const char* key, const Value* values, std::size_t count,
+                                  const std::vector<RowOrigin>& origins, std::size_t valuesPerRow) const
 {
     std::size_t k = 0;
     while (k < count && isFinite(values[k]))
         ++k;
     if (k == count)
         return false;
-    _runFailure = "@SC.ResidualNotFinite";
-    if (!_pLog)
-        return true;
     const std::size_t row = k / valuesPerRow;
-    const RowOrigin origin = row < origins.size() ? origins[row] : RowOrigin {0, std::uint32_t(row + 1)};
-    const std::string number = std::to_string(origin.number);
-    _pLog->translateAndAdd("@SC.ResidualNotFinite", origin.line, 0, sc::ILog::Type::Error, rowKind(origin.group),
-                           number.c_str(), nullptr);
+    reportRowFailure(key, row < origins.size() ? origins[row] : RowOrigin {0, std::uint32_t(row + 1)});
     return true;
+}
+
+void NRSolver::reportRowFailure(const char* key, const RowOrigin& origin) const
+{
+    _runFailure = key;
+    if (!_pLog)
+        return;
+    const std::string number = std::to_string(origin.number);
+    _pLog->translateAndAdd(key, origin.line, 0, sc::ILog::Type::Error, rowKind(origin.group), number.c_str(), nullptr);
 }
 
 sc::Solution NRSolver::runPasses(unsigned& pass)
@@ -460,7 +468,7 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
     // sqrt(-1) or 1/0 at the start would show as a Jacobian that cannot be
     // factorised, with no line: the equation is named instead. A finite norm
     // has no such equation to look for.
-    if (!std::isfinite(norm) && reportNonFiniteRow(_F.data(), _F.size(), _fxOrigins))
+    if (!std::isfinite(norm) && reportNonFiniteRow(nonFiniteAtStart, _F.data(), _F.size(), _fxOrigins))
         return finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
     for (pass = 1;; ++pass)
     {

@@ -99,9 +99,15 @@ protected:
     bool startLimitPass(unsigned pass, const SolutionLimits::Group& group);
     // The first of count values whose value is infinite or NaN, each row
     // of origins having valuesPerRow of them, is named in the log by its
-    // row's origin and becomes the run's failure; false when all are finite.
-    bool reportNonFiniteRow(const Value* values, std::size_t count, const std::vector<RowOrigin>& origins,
-                            std::size_t valuesPerRow = 1) const;
+    // row's origin under key (nonFiniteAtStart or nonFiniteAfterStep) and
+    // becomes the run's failure; false when all are finite.
+    bool reportNonFiniteRow(const char* key, const Value* values, std::size_t count,
+                            const std::vector<RowOrigin>& origins, std::size_t valuesPerRow = 1) const;
+    // Logs key, whose sentence begins with the row's kind and number, at the
+    // row's line, as the run's failure.
+    void reportRowFailure(const char* key, const RowOrigin& origin) const;
+    static constexpr const char* nonFiniteAtStart = "@SC.ResidualNotFinite";
+    static constexpr const char* nonFiniteAfterStep = "@SC.ResidualNotFiniteAfterStep";
 
     // The Jacobian of f(x) (of the measurements, for the least-squares kind).
     EvaluatorSparseMatrix _jacobian;

@@ -43,23 +43,11 @@ sparse::IMatrix<int, Value>* createMatrix(int rows, int cols, int capacity)
 #endif
 }
 
-#if SL_COMPLEX
-// Row k of a Jacobian becomes rows 2k (as it is) and 2k + 1: its conjugate,
-// each entry moved to the column of its variable's conjugate partner,
-// d conj(f)/dx = conj(df/d partner(x)).
-class ConjugateRows final : public sparse::IMatrix<int, Value>
+// Hands everything on to another matrix; the adapters below change only
+// where an entry is put.
+class Forwarding : public sparse::IMatrix<int, Value>
 {
 public:
-    explicit ConjugateRows(sparse::IMatrix<int, Value>* pMatrix)
-        : _pMatrix(pMatrix)
-    {
-    }
-
-    void put(int row, int col, Value value) override
-    {
-        _pMatrix->put(2 * row, col, value);
-        _pMatrix->put(2 * row + 1, col >= 0 ? conjugatePartner(col) : col, std::conj(value));
-    }
     void reset() override { _pMatrix->reset(); }
     void addNormalEquations(const dense::DiagMatrix<double>& W, dense::Matrix<Value>& r,
                             sparse::ISolver<Value, int>* pSolver) override
@@ -72,10 +60,73 @@ public:
     }
     void release() override {}
 
-private:
+protected:
+    explicit Forwarding(sparse::IMatrix<int, Value>* pMatrix)
+        : _pMatrix(pMatrix)
+    {
+    }
+    ~Forwarding() = default;
+
     sparse::IMatrix<int, Value>* _pMatrix;
 };
+
+#if SL_COMPLEX
+// Row k of a Jacobian becomes rows 2k (as it is) and 2k + 1: its conjugate,
+// each entry moved to the column of its variable's conjugate partner,
+// d conj(f)/dx = conj(df/d partner(x)).
+class ConjugateRows final : public Forwarding
+{
+public:
+    explicit ConjugateRows(sparse::IMatrix<int, Value>* pMatrix)
+        : Forwarding(pMatrix)
+    {
+    }
+
+    void put(int row, int col, Value value) override
+    {
+        _pMatrix->put(2 * row, col, value);
+        _pMatrix->put(2 * row + 1, col >= 0 ? conjugatePartner(col) : col, std::conj(value));
+    }
+};
 #endif
+
+// The conjugate transpose of a Jacobian as it is filled: the constraint
+// rows become the columns whose normal equations are their Gram matrix.
+class Transposed final : public Forwarding
+{
+public:
+    explicit Transposed(sparse::IMatrix<int, Value>* pMatrix)
+        : Forwarding(pMatrix)
+    {
+    }
+
+#if SL_COMPLEX
+    void put(int row, int col, Value value) override { _pMatrix->put(col, row, std::conj(value)); }
+#else
+    void put(int row, int col, Value value) override { _pMatrix->put(col, row, value); }
+#endif
+};
+
+// With weights 1: M*M of a matrix M of `rows` rows, added to a solver.
+void addGram(sparse::IMatrix<int, Value>* pM, int rows, sparse::ISolver<Value, int>* pSolver)
+{
+    dense::DiagMatrix<double> ones;
+    ones.reserve(rows);
+    for (int k = 0; k < rows; ++k)
+        ones.getManipulator()[k] = 1;
+    dense::Matrix<Value> zeros;
+    zeros.reserve(rows, 1);
+    pM->addNormalEquations(ones, zeros, pSolver);
+}
+
+// The column the solver's factorisation finds dependent on the others, or
+// -1 when it factorises; the solver is released.
+int dependentColumn(sparse::ISolver<Value, int>* pSolver)
+{
+    const int column = pSolver->factorise() ? -1 : pSolver->singularColumn();
+    pSolver->release();
+    return column;
+}
 } // namespace
 
 WLSSolver::WLSSolver(sc::ILog* pLog, int maxIter, double precision)
@@ -236,17 +287,17 @@ void WLSSolver::evaluateMeasurements()
     if (!hasConstraints())
         return;
     evaluateResiduals(_constraints, _c.getData());
-    fillConstraints(true);
+    fillConstraints(true, _pC);
 }
 
-void WLSSolver::fillConstraints(bool values)
+void WLSSolver::fillConstraints(bool values, sparse::IMatrix<int, Value>* pTarget)
 {
 #if SL_COMPLEX
     if (_conjVars)
-        return _conjugateConstraints.fill(_constraintJacobian, int(_constraints.size()), _pC,
+        return _conjugateConstraints.fill(_constraintJacobian, int(_constraints.size()), pTarget,
                                           values ? _c.getData() : nullptr);
 #endif
-    fillJacobian(_constraintJacobian, _pC, values);
+    fillJacobian(_constraintJacobian, pTarget, values);
 }
 
 // No program runs here: the system of zeros at the places of H and C has
@@ -256,7 +307,7 @@ void WLSSolver::analysePattern()
 {
     fillJacobian(_jacobian, _pH, false);
     if (hasConstraints())
-        fillConstraints(false);
+        fillConstraints(false, _pC);
     formNormalEquations();
     _pSparse->analyse();
 }
@@ -307,11 +358,73 @@ double WLSSolver::constraintResidual()
     return sum;
 }
 
-bool WLSSolver::reportNonFiniteRows() const
+bool WLSSolver::reportNonFiniteRows(const char* key) const
 {
     const std::size_t perEquation = std::size_t(rowsPerEquation());
-    return reportNonFiniteRow(_r.getData(), _nMeasurements * perEquation, _fxOrigins, perEquation) ||
-           reportNonFiniteRow(_c.getData(), _constraints.size() * perEquation, _constraintOrigins, perEquation);
+    return reportNonFiniteRow(key, _r.getData(), _nMeasurements * perEquation, _fxOrigins, perEquation) ||
+           reportNonFiniteRow(key, _c.getData(), _constraints.size() * perEquation, _constraintOrigins, perEquation);
+}
+
+// The Gram matrix C C* of the constraint rows at the present point (with a
+// 1 on the diagonal of a conjugate row left out, as in the bordered system)
+// is singular exactly when the rows depend on each other, and its
+// factorisation names one; the bordered system's own factorisation may
+// meet that dependence at a variable.
+int WLSSolver::dependentConstraint()
+{
+    const int perEquation = rowsPerEquation();
+    const int rows = int(_constraints.size()) * perEquation;
+    sparse::IMatrix<int, Value>* pRows =
+        createMatrix(_nVars, rows, int(_constraintJacobian.getNoOfNonZeros()) * perEquation);
+    Transposed transposed(pRows);
+    fillConstraints(true, &transposed);
+    sparse::ISolver<Value, int>* pGram = createSparseSolver(rows, rows, false);
+    addGram(pRows, _nVars, pGram);
+#if SL_COMPLEX
+    if (_conjVars)
+        _conjugateConstraints.putCorner(0, pGram);
+#endif
+    pRows->release();
+    const int column = dependentColumn(pGram);
+    return column < 0 ? -1 : column / perEquation;
+}
+
+// Without constraints the normal equations' factorisation tells. With them,
+// H*W H + C*C is singular exactly when the measurements and the constraints
+// leave a direction free (the bordered system's factorisation may meet that
+// at a multiplier), and it is positive semidefinite, so its factorisation
+// names a variable of that direction.
+int WLSSolver::undeterminedVariable()
+{
+    if (!hasConstraints())
+        return _pSparse->singularColumn();
+    sparse::ISolver<Value, int>* pNormal = createSparseSolver(_nVars, int(_nJacEntries), false);
+    _pH->addNormalEquations(_weights, _r, pNormal);
+    addGram(_pC, int(_constraints.size()) * rowsPerEquation(), pNormal);
+    return dependentColumn(pNormal);
+}
+
+sc::Solution WLSSolver::failToSolve(bool atStart)
+{
+    // sqrt(-1) or 1/0 would show as normal equations without a solution,
+    // with no line: the row is named instead.
+    if (reportNonFiniteRows(atStart ? nonFiniteAtStart : nonFiniteAfterStep))
+        return finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
+    const std::size_t constraint = std::size_t(hasConstraints() ? dependentConstraint() : -1);
+    if (constraint < _constraintOrigins.size())
+    {
+        reportRowFailure("@CE.WLSECDependent", _constraintOrigins[constraint]);
+        return finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
+    }
+    finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);
+    const int column = undeterminedVariable();
+    if (column >= 0 && column < _nVars && _pLog)
+    {
+        // of a conjugate pair, the variable itself
+        const char* name = symbolName(_conjVars ? column & ~1 : column);
+        _pLog->translateAndAdd("@CE.WLSEUndetermined", 0, 0, sc::ILog::Type::Error, name ? name : "", nullptr);
+    }
+    return S::SolutionError;
 }
 
 // One pass of Gauss-Newton steps from the present point, until a step is
@@ -329,17 +442,14 @@ struct WLSSolver::Pass
         {
             const unsigned i = s.beginIteration(number);
             s.evaluateMeasurements();
-            // sqrt(-1) or 1/0 at the start would show as normal equations
-            // without a solution, with no line: the row is named instead.
-            if (number == 1 && i == 1 && s.reportNonFiniteRows())
-                return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
             s.formNormalEquations();
+            const bool atStart = number == 1 && i == 1;
             if (!s._pSparse->solve())
-                return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);
+                return s.failToSolve(atStart);
             // A step that is not finite never converges: it fails.
             const double step = s.takeStep();
             if (!std::isfinite(step))
-                return s.finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);
+                return s.failToSolve(atStart);
             s._obtainedPrecision = step;
             if (number == 1 || s._iterPostPAlwaysOn)
                 s.evalIterationProcGroup();

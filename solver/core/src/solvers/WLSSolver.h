@@ -78,9 +78,9 @@ private:
     // Fills a Jacobian (with conjugate variables, with its conjugate rows):
     // with its values, or with zeros at its places.
     void fillJacobian(const EvaluatorSparseMatrix& jacobian, sparse::IMatrix<int, Value>* pMatrix, bool values) const;
-    // C (with conjugate variables, see ConjugateConstraints): its values and
-    // the residuals -c(x) of its rows, or zeros at its places.
-    void fillConstraints(bool values);
+    // C (with conjugate variables, see ConjugateConstraints) into pTarget:
+    // its values and the residuals -c(x) of its rows, or zeros at its places.
+    void fillConstraints(bool values, sparse::IMatrix<int, Value>* pTarget);
     // The largest component of the solved step (complex: of the larger of
     // its real and imaginary parts; conjugate slots not counted): NaN when
     // one is not finite, and then nothing is added; else x += dx.
@@ -88,8 +88,19 @@ private:
     // The L1 norm of c(x) at the present x.
     double constraintResidual();
     // A measurement or constraint of the last evaluation whose value is not
-    // finite is named; true when there is one.
-    bool reportNonFiniteRows() const;
+    // finite is named under key; true when there is one.
+    bool reportNonFiniteRows(const char* key) const;
+    // The system of an iteration has no solution: the solve ends, naming the
+    // cause in the log (a measurement or constraint without a finite value,
+    // a constraint that repeats or contradicts the others, or a variable
+    // that the measurements leave undetermined) where it can be found.
+    sc::Solution failToSolve(bool atStart);
+    // The constraint that depends on the others (repeats or contradicts
+    // them) at the present point, or -1 when they are independent.
+    int dependentConstraint();
+    // A variable that the measurements and constraints leave undetermined
+    // at the present point, or -1 when none is found.
+    int undeterminedVariable();
 
     sparse::ISolver<Value, int>* _pSparse = nullptr;
     sparse::IMatrix<int, Value>* _pH = nullptr;

@@ -8,7 +8,9 @@
 #include <sparse/priv/Solvers.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace test
 {
@@ -137,10 +139,11 @@ TEST(WLSSolver, Failures)
         {"oscillation with a constraint", model("x = 0.5\ny = 0.5", "", "x*y = -1", "x - y = 0", ", maxIter = 20000"),
          S::Oscillation, "@SC.Oscillation"},
         // From x = 1 the first step is -(0.5*0 + 1*6) / (0.25 + 1) = -4.8:
-        // sqrt(-3.8) is NaN, and so is the next step.
-        {"NaN after a step", model("x = 1", "", "sqrt(x) = 1\nx = -5"), S::SolutionError, "@CE.WLSEErrorSolve"},
+        // sqrt(-3.8) is NaN, and the measurement is named.
+        {"NaN after a step", model("x = 1", "", "sqrt(x) = 1\nx = -5"), S::SolutionError,
+         "@SC.ResidualNotFiniteAfterStep"},
         {"NaN after a step with a constraint", model("x = 1\ny = 1", "", "sqrt(x) = 1\nx = -5", "x - y = 0"),
-         S::SolutionError, "@CE.WLSEErrorSolve"},
+         S::SolutionError, "@SC.ResidualNotFiniteAfterStep"},
     };
     for (const Case& k : cases)
     {
@@ -235,6 +238,88 @@ TEST(WLSSolver, ReferenceAngleAsAConstraint)
     EXPECT_NEAR(std::abs(c.value("V2") - v2), 0, 1e-9) << c.value("V2");
 }
 #endif
+
+const std::string domain = isComplexBuild ? ", domain = cmplx" : "";
+
+// The entry of a key, or null.
+const CollectingLog::Entry* entryOf(const CompiledWLS& c, const std::string& key)
+{
+    for (const auto& e : c.log.entries)
+        if (e.text == key)
+            return &e;
+    return nullptr;
+}
+
+// One combination c x + y measured three times leaves x and y undetermined
+// for every c: none of 40 values from 0.05 to 2 comes back solved, and each
+// refusal names x or y; so with a constraint on that combination again.
+TEST(WLSSolver, UnobservableMeasurementsAreRefusedNamingAVariable)
+{
+    const std::string measurements = "c*x + y = 1\n2*c*x + 2*y = 2.1\nc*(x + 1) + y = 1.05 + c";
+    for (const char* constraint : {"", "c*x + y = 1.02"})
+        for (int k = 1; k <= 40; ++k)
+        {
+            const std::string c = std::to_string(0.05 * k);
+            SCOPED_TRACE(std::string(constraint) + ", c = " + c);
+            CompiledWLS s(model("x = 0\ny = 0", "c = " + c, measurements, constraint, domain + ", eps = 1e-10"));
+            ASSERT_TRUE(s.ok) << s.load.log << s.log;
+            EXPECT_EQ(s.solver.solve(), S::SolutionError);
+            EXPECT_TRUE(s.logged("@CE.WLSEErrorSolve")) << s.log;
+            const CollectingLog::Entry* pNamed = entryOf(s, "@CE.WLSEUndetermined");
+            ASSERT_NE(pNamed, nullptr) << s.log;
+            const std::vector<std::string> x = {"x"}, y = {"y"};
+            EXPECT_TRUE(pNamed->arguments == x || pNamed->arguments == y) << s.log;
+        }
+}
+
+// The same three measurements and x measured (or constrained) alone: u = c x
+// + y meets (u - 1)^2 + 4 (u - 1.05)^2 + (u - 1.05)^2 least at u = 6.25 / 6,
+// and x = 0.5, so y = 25/24 - c/2; nearly collinear rows for a large c.
+TEST(WLSSolver, NearlyCollinearMeasurementsMeetTheirLeastSquares)
+{
+    const std::string measurements = "c*x + y = 1\n2*c*x + 2*y = 2.1\nc*(x + 1) + y = 1.05 + c";
+    for (const bool constrained : {false, true})
+        for (const double c : {0.05, 1.0, 20.0, 1e3})
+        {
+            SCOPED_TRACE(std::to_string(c) + (constrained ? ", x constrained" : ", x measured"));
+            CompiledWLS s(model("x = 0\ny = 0", "c = " + std::to_string(c),
+                                measurements + (constrained ? "" : "\nx = 0.5"), constrained ? "x = 0.5" : "",
+                                domain + ", eps = 1e-10"));
+            ASSERT_TRUE(s.ok) << s.load.log << s.log;
+            EXPECT_EQ(s.solver.solve(), S::OK) << s.log;
+            EXPECT_NEAR(std::abs(s.value("x") - Value(0.5)), 0, 1e-9);
+            EXPECT_NEAR(std::abs(s.value("y") - Value(25.0 / 24 - c / 2)), 0, 1e-9);
+        }
+}
+
+// Constraints that repeat or contradict each other make the bordered system
+// singular whatever the measurements: the constraint the factorisation finds
+// dependent on the others is named at its line (of three that depend on each
+// other, any).
+TEST(WLSSolver, DependentOrContradictoryConstraintsAreNamed)
+{
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"a = 1\n2*a = 2", 2},
+        {"a = 1\na = 2", 2},
+        {"0.1*a = 0.1\n0.3*a = 0.3", 2},
+        {"a + b = 3\na - b = 1\n2*a = 4", 0},
+    };
+    for (const auto& [constraints, number] : cases)
+    {
+        SCOPED_TRACE(constraints);
+        CompiledWLS s(model("a = 0\nb = 0", "", "a = 1.1\nb = 2", constraints, domain));
+        ASSERT_TRUE(s.ok) << s.load.log << s.log;
+        EXPECT_EQ(s.solver.solve(), S::SolutionError);
+        EXPECT_FALSE(s.logged("@CE.WLSEErrorSolve")) << s.log;
+        const CollectingLog::Entry* pNamed = entryOf(s, "@CE.WLSECDependent");
+        ASSERT_NE(pNamed, nullptr) << s.log;
+        ASSERT_EQ(pNamed->arguments.size(), 2u);
+        EXPECT_EQ(pNamed->arguments[0], "constraint");
+        const std::uint32_t named = number ? number : std::uint32_t(std::stoul(pNamed->arguments[1]));
+        EXPECT_EQ(pNamed->arguments[1], std::to_string(named));
+        EXPECT_EQ(pNamed->line, 10 + named); // the constraints begin on line 11
+    }
+}
 
 TEST(WLSSolver, ModelErrors)
 {

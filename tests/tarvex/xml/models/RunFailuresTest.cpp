@@ -5,6 +5,7 @@
 #include <CollectingLog.h>
 #include <XmlModelSupport.h>
 
+#include <complex>
 #include <functional>
 #include <string>
 #include <vector>
@@ -139,6 +140,64 @@ TEST(XmlRunFailures, ARowThatIsNotFiniteIsNamed)
             const std::vector<double> end(s->getVariablesPtr(), s->getVariablesPtr() + s->getNumberVariables());
             EXPECT_EQ(end, start);
         }
+}
+
+// 1/x = 2 from x = 1: Newton's first step lands on x = 0 exactly, where the
+// row has no finite value; it is named, for each kind of solver, real and
+// complex, where the linear algebra would have failed on it.
+template <typename T>
+void namesTheRowAStepTakesOutOfItsDomain(const char* domain, Factory<T> nr, Factory<T> wls, Factory<T> dae)
+{
+    struct Case
+    {
+        const char* what;
+        Factory<T> factory;
+        std::string document;
+        S status;
+        std::vector<std::string> named;
+    };
+    const std::string root = std::string(" domain=\"") + domain + "\"";
+    const Case cases[] = {
+        {"equation",
+         nr,
+         xmlModel(R"(type="NR")" + root, R"(<Vars><Var name="x" val="1"/></Vars><NLEqs><Eq fx="1/x = 2"/></NLEqs>)"),
+         S::FactorizationError,
+         {"equation", "1"}},
+        {"measurement",
+         wls,
+         xmlModel(R"(type="WLS")" + root,
+                  R"(<Vars><Var name="x" val="1"/></Vars><MeasEqs><Eq fx="1/x = 2"/></MeasEqs>)"),
+         S::SolutionError,
+         {"measurement", "1"}},
+        {"algebraic equation of a time step",
+         dae,
+         xmlModel(R"(type="DAE")" + root, R"(<Vars><Var name="x" val="1"/><Var name="y" val="1"/></Vars>
+                 <Params dT="0.1"/><ODEqs><Eq fx="x' = -x"/></ODEqs><NLEqs><Eq fx="1/y = 2"/></NLEqs>)"),
+         S::SolutionError,
+         {"equation", "1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.what) + ", " + domain);
+        CollectingLog log;
+        XmlSolver<T> s(c.factory, c.document, Road::Text, &log);
+        ASSERT_TRUE(s.ok) << s.errors();
+        const bool dynamic = c.factory == dae;
+        ASSERT_TRUE(!dynamic || s->reset(0));
+        EXPECT_EQ(dynamic ? s->step(1) : s->solve(), c.status);
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].text, "@SC.ResidualNotFiniteAfterStep");
+        EXPECT_EQ(log.entries[0].arguments, c.named);
+        EXPECT_EQ(s.errors(), "(0,RTSolution):An equation or measurement has no finite value after a step "
+                              "[@SC.ResidualNotFiniteAfterStep]");
+    }
+}
+
+TEST(XmlRunFailures, ARowThatAStepTakesOutOfItsDomainIsNamed)
+{
+    namesTheRowAStepTakesOutOfItsDomain<double>("real", nr, wls, dae);
+    namesTheRowAStepTakesOutOfItsDomain<std::complex<double>>("cmplx", sc::createCmplxNRSolver,
+                                                              sc::createCmplxWLSSolver, sc::createCmplxDAESolver);
 }
 
 TEST(XmlRunFailures, TheNextRunStartsWithoutTheReason)
