@@ -275,6 +275,8 @@ constexpr Entry s_logged[] = {
     {"@SC.SignalInODE", "an ODE model's limit groups run once after each step, which is never solved again as a "
                         "signal asks: remove the signal (what the group assigns holds from the point the step "
                         "reached), or make the model type = DAE"},
+    {"@SC.GroupNotInODE", "an ODE model's step takes no iterations and no passes, so the group @ would never run: "
+                          "move its lines to PostProc, which runs after each step, or make the model type = DAE"},
     // Solving
     {"@SC.CannotCreateSolver", "no solver can be made for this kind of model"},
     {"@SC.NLReadFail", "the model cannot be compiled"},
