@@ -6,7 +6,8 @@
 // blanks. The symbols are renamed (v0, v1, ... and p0, p1, ...) so that no
 // name the XML road accepts meets a word of the model-text language. A
 // document with anything else (child models, a name that is a function or
-// a constant of expressions) has no model text: the result is empty.
+// a constant of expressions, statistics or random generators) has no model
+// text: the result is empty.
 #include <sc/SCLib.h>
 #include <td/BufferString.h>
 #include <xml/DOMParser.h>
@@ -31,6 +32,7 @@ public:
             return {};
         const Node root = document.getRoot();
         if (!is(root.getAttribValueStrPtr("type"), "NR") || !root.getChildNode("Init").isEnd() ||
+            !root.getChildNode("Stats").isEnd() || !root.getChildNode("RndGens").isEnd() ||
             !nameSymbols(root.getChildNode("Vars").getChildNode("Var"), 'v') ||
             !nameSymbols(root.getChildNode("Params").getChildNode("Param"), 'p'))
             return {};

@@ -63,6 +63,9 @@ constexpr Entry s_logged[] = {
     {"@ML.SubParDDSubVars", "the sub-model parameter @ has the name of a sub-model variable"},
     {"@ML.SubParDDSubPars", "the sub-model parameter @ is declared twice"},
     {"@ML.SubParDDInPars", "the sub-model parameter @ has the name of a main-model parameter"},
+    {"@ML.SubVarDDInCopiedPars", "the sub-model variable @ has the name of a main-model parameter that copyPars "
+                                 "shares with the sub-model, which it would hide: rename the variable, or copy fewer "
+                                 "parameters"},
     {"@ML.NameIsReserved", "the name @ is a word of the model language (a function, constant, group name or reserved "
                            "word) and cannot be declared"},
     {"@SC.EmpryParamName", "a main-model parameter without a name cannot be copied into the sub-model"},
@@ -275,6 +278,8 @@ constexpr Entry s_logged[] = {
     {"@SC.SignalInODE", "an ODE model's limit groups run once after each step, which is never solved again as a "
                         "signal asks: remove the signal (what the group assigns holds from the point the step "
                         "reached), or make the model type = DAE"},
+    {"@SC.GroupNotInODE", "an ODE model's step takes no iterations and no passes, so the group @ would never run: "
+                          "move its lines to PostProc, which runs after each step, or make the model type = DAE"},
     // Solving
     {"@SC.CannotCreateSolver", "no solver can be made for this kind of model"},
     {"@SC.NLReadFail", "the model cannot be compiled"},

@@ -2,12 +2,12 @@
 // The XML form of a model text, written from the text's lines alone (no part
 // of the engine reads it), for the benchmarks and the tests that set the two
 // roads side by side. It knows the groups that XML models hold: the
-// declarations with their values and out flags, the generators and
-// statistics, the equations of every kind with if ... else ... end blocks
-// and weights, PreProc and PostProc with if blocks, and Limits with their
-// groups and signals. A text with anything else (a sub-model, the other
-// assignment groups, switch, a plot, repetitions) gets no XML, and the
-// reason instead.
+// declarations with their values and out flags, the statistics, the
+// equations of every kind with if ... else ... end blocks and weights,
+// PreProc and PostProc with if blocks, and Limits with their groups and
+// signals. A text with anything else (random generators, whose draws differ
+// from load to load, a sub-model, the other assignment groups, switch, a
+// plot, repetitions) gets no XML, and the reason instead.
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -382,11 +382,10 @@ private:
         if (!writeSymbols(groupStatements("Params"), "Param", body))
             return false;
         body += "</Params>\n";
-        // Only the measurement and DAE readers take generators and statistics.
-        const bool generators = !groupStatements("Distribs").empty() || !groupStatements("Stats").empty();
-        if (generators && out.type != "WLS" && out.type != "DAE")
-            return fail("generators or statistics in an " + out.type + " model");
-        return writeStatistics(body) && writeGenerators(body);
+        // The two roads seed their generators apart.
+        if (!groupStatements("Distribs").empty())
+            return fail("random generators, whose draws differ from load to load");
+        return writeStatistics(body);
     }
 
     bool writeSymbols(const std::vector<std::string>& lines, const char* element, std::string& body)
@@ -419,24 +418,6 @@ private:
         for (const std::string& s : stats)
             names += (names.empty() ? "" : ",") + s;
         body += "<Stats names=\"" + escape(names) + "\"/>\n";
-        return true;
-    }
-
-    bool writeGenerators(std::string& body)
-    {
-        const std::vector<std::string> gens = groupStatements("Distribs");
-        if (gens.empty())
-            return true;
-        body += "<RndGens>\n";
-        for (const std::string& g : gens)
-        {
-            const Attributed a = splitAttributes(g);
-            body += "  <RndGen name=\"" + escape(a.text) + "\"";
-            for (const auto& [key, value] : a.attributes)
-                body += " " + key + "=\"" + escape(value) + "\"";
-            body += "/>\n";
-        }
-        body += "</RndGens>\n";
         return true;
     }
 

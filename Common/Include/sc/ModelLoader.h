@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string_view>
+#include <vector>
 #include <sc/ILog.h>
 #include <sc/NameIndex.h>
 #include <sc/Naming.h>
@@ -154,6 +155,10 @@ private:
     void declare(const Tokenizer& tok, Group group, int modelLines, std::uint32_t line);
     bool refuseName(const Tokenizer& tok, Group group, int modelLines, std::uint32_t line);
     void insertVarPrParam(const char* name, std::uint32_t line, std::uint32_t column, Location location);
+    // A sub-model name that the copies of the main model's parameters bring
+    // in a second time: reported where it was declared. False when there
+    // is none.
+    bool reportCopyClash(UserLabel kind, const td::StringExt& name);
     void addTimeDomainParams();
     void closeRange(int group, std::uint32_t line);
     // The domain attribute's value names the complex domain.
@@ -221,6 +226,13 @@ private:
     bool _complex = false;
     // The names of each level, for the body pass.
     NameIndex _names[2];
+    // Where each sub-model name of a kind was declared, by its index.
+    struct Position
+    {
+        std::uint32_t line;
+        std::uint32_t column;
+    };
+    std::vector<Position> _subPositions[static_cast<unsigned>(UserLabel::Last)];
 };
 
 } // namespace sc

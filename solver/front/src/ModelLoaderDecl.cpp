@@ -209,6 +209,22 @@ void ModelLoader::insertVarPrParam(const char* name, std::uint32_t line, std::ui
     }
     VarAndParamMap& target = map(rule->kind, !isSubModel(location));
     target.try_emplace(*pName, static_cast<td::UINT4>(target.size()));
+    if (isSubModel(location))
+        _subPositions[static_cast<unsigned>(rule->kind)].push_back({line, column});
+}
+
+bool ModelLoader::reportCopyClash(UserLabel kind, const td::StringExt& name)
+{
+    static constexpr const char* keys[] = {"@ML.SubVarDDInCopiedPars", "@ML.SubParDDInPars", "@ML.DistDDInPars",
+                                           "@ML.DistDDInPars"};
+    const VarAndParamMap& declared = map(kind, false);
+    const auto it = declared.find(std::string_view(name.c_str(), name.length()));
+    if (it == declared.end())
+        return false;
+    const std::vector<Position>& positions = _subPositions[static_cast<unsigned>(kind)];
+    const Position at = it->second < positions.size() ? positions[it->second] : Position {0, 0};
+    reportDuplicate(keys[static_cast<unsigned>(kind)], name.c_str(), at.line, at.column);
+    return true;
 }
 
 // Dynamic models get the time step "dT" and the time "t" as parameters of
@@ -285,6 +301,8 @@ void ModelLoader::prepareDeclarations()
         map(UserLabel::Var, main).clear();
         map(UserLabel::Param, main).clear();
     }
+    for (std::vector<Position>& positions : _subPositions)
+        positions.clear();
     for (int level = 0; level < 2; ++level)
     {
         for (Group g : {Group::Model, Group::Vars, Group::Params, Group::Distribs, Group::Stats})

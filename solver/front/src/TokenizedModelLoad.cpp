@@ -159,6 +159,7 @@ bool TokenizedModel::loadVarsAndParams(ModelLoader& loader)
 bool TokenizedModel::copyMainParams(ModelLoader& loader, std::uint32_t nCopy)
 {
     VarAndParamMap& subParams = _naming.getUserSymbolSubModelMap(UserLabel::Param);
+    bool clash = false;
     for (std::uint32_t i = 0; i < nCopy; ++i)
     {
         const td::StringExt* pName = _naming.getParamName(i, ModelLevel::Main);
@@ -167,13 +168,13 @@ bool TokenizedModel::copyMainParams(ModelLoader& loader, std::uint32_t nCopy)
             loader.reportNoPosition("@SC.EmpryParamName");
             return false;
         }
-        // a sub-model parameter of the same name would break the dense numbering
-        if (subParams.contains(std::string_view(pName->c_str(), pName->length())))
-        {
-            loader.reportDuplicate("@ML.SubParDDInPars", pName->c_str(), 0, 0);
-            return false;
-        }
+        // A sub-model name of a copy would hide it (a parameter's would break
+        // the dense numbering): every such name is reported.
+        for (UserLabel kind : {UserLabel::Var, UserLabel::Param, UserLabel::Distrib, UserLabel::Stat})
+            clash = loader.reportCopyClash(kind, *pName) || clash;
     }
+    if (clash)
+        return false;
     for (std::uint32_t i = 0; i < nCopy; ++i)
         subParams.try_emplace(*_naming.getParamName(i, ModelLevel::Main), static_cast<td::UINT4>(subParams.size()));
     _nCopiedParams = nCopy;

@@ -136,6 +136,17 @@ TEST(LoadErrors, DeclarationPass)
          "@ML.SubParDDSubPars (k)", 10, 4},
         {"sub-model statistic named as sub-model variable",
          head + "Vars\nx\nSubModel\nVars\nu\nStats\nu\nNLEs\nu = 1\nend\n" + tail, "@ML.DistDDInVars (u)", 10, 1},
+        // a sub-model name of a parameter that copyPars shares would hide it
+        {"sub-model variable named as copied parameter",
+         head + "Vars\nx\nParams\np\nSubModel [copyPars = 1]\nVars\nu; p\nNLEs\nu = p\np = 1\nend\n" + tail,
+         "@ML.SubVarDDInCopiedPars (p)", 10, 4},
+        {"sub-model generator named as copied parameter",
+         head + "Vars\nx\nParams\np\nSubModel [copyPars = 1]\nVars\nu\nDistribs\n  p\nNLEs\nu = 1\nend\n" + tail,
+         "@ML.DistDDInPars (p)", 12, 3},
+        {"sub-model variable named as copied time",
+         "Header:\nend\nModel [type = ODE]\nVars\nx\nSubModel [type = NL, copyPars = -1]\nVars\nu\nt\nNLEs\n"
+         "u = 1\nt = 1\nend\nODEs\nx' = 1\nend\n",
+         "@ML.SubVarDDInCopiedPars (t)", 9, 1},
         {"second Model line", head + "Vars\nx\nModel\n" + tail, "@ML.WrongModelPos", 6, 1},
         {"sub-model first", "Header:\nend\nSubModel\nModel\nVars\nx\n" + tail, "@ML.WrongSubModelPos", 3, 1},
         {"tokenizer error", head + "Vars\nx ? 1\n" + tail, "@ML.UnexpectedToken:?", 5, 3},

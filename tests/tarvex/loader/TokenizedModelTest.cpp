@@ -185,9 +185,21 @@ TEST(CopyPars, SharedNameClashIsReported)
                   "Vars\nu\nParams\nt\nNLEs\nu = t\nend\nODEs\nx' = t\nend\n");
     EXPECT_FALSE(ld.ok);
     EXPECT_EQ(ld.log.texts(sc::ILog::Type::Error), std::vector<std::string> {"@ML.SubParDDInPars (t)"});
+    EXPECT_EQ(ld.log.entries.front().line, 10u);
     // dT would have been copied before t clashed: a refused copy enters nothing
     ASSERT_EQ(ld.naming.getNumberOfParams(Sub), 1u);
     EXPECT_EQ(ld.name(sc::UserLabel::Param, 0, Sub), "t");
     EXPECT_EQ(ld.model->getNumberOfCopiedParams(), 0u);
+}
+
+TEST(CopyPars, ANameClashesOnlyWithACopy)
+{
+    // b is not copied: the sub-model's b is its own, the main model's is @main.b.
+    test::Load ld;
+    ld.fromString("Header:\nend\nModel [type = NL, eps = 1]\nVars\nx\nParams\na\nb\n"
+                  "SubModel [type = NL, copyPars = 1]\nVars\nb\nNLEs\nb = a + @main.b\nend\nNLEs\nx = a\nend\n");
+    ASSERT_TRUE(ld.ok) << ld.log;
+    EXPECT_EQ(ld.name(sc::UserLabel::Var, 0, Sub), "b");
+    EXPECT_EQ(ld.model->getNumberOfCopiedParams(), 1u);
 }
 } // namespace

@@ -62,6 +62,14 @@ bool RPNDerivParser::parseSupplementaryGroup(sc::SupplementaryGroup g, sc::Model
     {
         ModelIterator heading = it;
         --heading._current;
+        // An explicit step has no iterations and no passes to run them after.
+        if (_pSolverData->modelKind == 1)
+        {
+            const Position at = positionOf(heading);
+            translateAndAddLog("@SC.GroupNotInODE", at.line, at.column, sc::ILog::Type::Error,
+                               sc::GroupNames[std::size_t(group)]);
+            return false;
+        }
         double alwaysOn = 0;
         if (heading.getAttribValue(sc::AttribID::alwaysOn, alwaysOn) && alwaysOn != 0)
             (g == sc::SupplementaryGroup::IterPostP ? _pSolverData->iterPostPAlwaysOn

@@ -182,14 +182,15 @@ sc::Solution DAESolver::iterate(double norm0)
 {
     const double threshold = 50 * norm0;
     unsigned iteration = 0;
-    for (bool firstPass = true;; firstPass = false)
+    unsigned pass = 1;
+    for (;; ++pass)
     {
         clearSignalCounters();
         // Checked when a pass starts too: a limit group that signals every
         // pass would otherwise go on for ever.
         if (iteration >= _maxIterations)
             return fail(S::MaximumIteration, "@SC.MaxIterLimit");
-        if (!prepareFactorisation(firstPass))
+        if (!prepareFactorisation(pass == 1))
             return failLinearSolve(S::FactorizationError, "@SC.DAEFactorizationError");
         ++iteration;
         const unsigned first = iteration;
@@ -208,6 +209,8 @@ sc::Solution DAESolver::iterate(double norm0)
             }
             const int limitState = evaluateLimits(true);
             const double norm = evaluateResiduals();
+            // As in a solve, before the convergence test.
+            evalIterationProcGroup(pass);
             // A NaN norm never passes. Residuals whose Jacobian reads no
             // variable are affine: one step lands on the solution, and the
             // size of that step tells nothing.
@@ -235,6 +238,7 @@ sc::Solution DAESolver::iterate(double norm0)
         evaluateStepConstants();
         evaluateResiduals();
     }
+    evalBaseCaseProcGroup(pass);
     _totalIterations += iteration;
     _status = S::OK;
     return S::OK;
@@ -339,8 +343,9 @@ bool DAESolver::startRange(double t0, unsigned repetition)
     setEmbeddedParam(sc::EmbeddedParam::TotIter, 0);
     setEmbeddedParam(sc::EmbeddedParam::SolState, double(_status));
     _reportRate = sc::ReportRate::None;
-    if (_reInitOn)
-        backupInitialValues();
+    // Variables set back: a Jacobian of them is taken anew.
+    if (startRepetitionValues(repetition))
+        _refill = _jacobianReadsVariables;
     // The first step solves them, and reports the start point after them.
     if (repetition == 0)
         _attribs.subModelsPending = 1;

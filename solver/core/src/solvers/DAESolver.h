@@ -50,8 +50,9 @@ protected:
     bool restart(double t0) override;
     // The XML reader compiles no time-step systems.
     bool compileModel(const ChildCompile&) override { return false; }
-    // The counters and embedded values of a run's start, and the backup; the
-    // first repetition solves the initial problem again.
+    // The counters and embedded values of a run's start, and its start
+    // values (with reInit); the first repetition solves the initial problem
+    // again.
     bool startRange(double t0, unsigned repetition) override;
     // The last point is the grid point nearest t1, never one beyond it.
     bool stepsFrom(double t, double t1) const override { return t < t1 - 0.9999 * _dT; }

@@ -409,8 +409,7 @@ struct NRSolver::Pass
             if (i >= 3 && norm > 0 && previous / norm < 10)
                 alpha = 0.5;
             previous = norm;
-            if (number == 1 || s._iterPostPAlwaysOn)
-                s.evalIterationProcGroup();
+            s.evalIterationProcGroup(number);
             // A NaN norm never satisfies the test.
             if (limitState <= 2 && s._precision > norm)
                 return s.passConverged();
@@ -478,9 +477,8 @@ sc::Solution NRSolver::runPasses(unsigned& pass)
         const SolutionLimits::Group* pGroup = limitGroupsSignal();
         if (!pGroup)
         {
-            // Once, after the passes: when there was one, or with its flag.
-            if (pass == 1 || _basePostPAlwaysOn)
-                evalBaseCaseProcGroup();
+            // Once, after the passes.
+            evalBaseCaseProcGroup(pass);
             return S::OK;
         }
         if (!startLimitPass(pass, *pGroup))
@@ -530,8 +528,6 @@ sc::Solution NRSolver::solve()
         return refuseRun("@SC.NoModelToSolve");
     if (_pResults)
         _pResults->precision = _precision;
-    if (_reInitOn)
-        backupInitialValues();
     // Repetitions are counted per solve: a Repeats group that reads them
     // asks alike in every solve.
     _successfulRepetitions = 0;
@@ -555,11 +551,7 @@ sc::Solution NRSolver::solve()
         _status = S::Iterating;
         if (_nVars == 0)
             return _status = S::OK;
-        if (repetition > 0 && _reInitOn)
-        {
-            copyInitialBackupedValues();
-            evaluateReInitAssignments();
-        }
+        startRepetitionValues(repetition);
         evaluatePreProcEquations();
         for (Interface* pSub : _subModels)
         {

@@ -139,7 +139,7 @@ bool ODESolver::heunStep(const Value& next)
     return finite;
 }
 
-void ODESolver::startRun(double t0)
+void ODESolver::startRun(double t0, unsigned repetition)
 {
     _nSteps = _totalIterations = _passIterations = 0;
     setEmbeddedParam(sc::EmbeddedParam::StartT, t0);
@@ -147,21 +147,20 @@ void ODESolver::startRun(double t0)
         _pResults->time = t0;
     time() = t0;
     _pParams[_indexOfDeltaTParam] = _dT;
-    if (_reInitOn)
-        backupInitialValues();
+    startRepetitionValues(repetition);
 }
 
 bool ODESolver::restart(double t0)
 {
     _run = true;
-    startRun(t0);
+    startRun(t0, 0);
     setEmbeddedParam(sc::EmbeddedParam::EndT, DBL_MAX);
     return solveSubModels(true);
 }
 
 bool ODESolver::startRange(double t0, unsigned repetition)
 {
-    startRun(t0);
+    startRun(t0, repetition);
     if (repetition == 0 && !solveSubModels(true))
         return false;
     _pConsumer->put();

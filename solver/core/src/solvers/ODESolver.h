@@ -46,8 +46,9 @@ protected:
     sc::Solution takeStep(bool startOfRange) override;
 
 private:
-    // The time, the step and the counters at t0.
-    void startRun(double t0);
+    // The time, the step, the counters and the start values of a
+    // repetition at t0.
+    void startRun(double t0, unsigned repetition);
     // Heun's step to the time next; false, with the states as they were,
     // when one of them would become infinite or not a number.
     bool heunStep(const Value& next);

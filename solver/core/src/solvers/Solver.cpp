@@ -371,6 +371,20 @@ void Solver::backupInitialValues()
         _backup[std::size_t(i)] = _x[i];
 }
 
+bool Solver::startRepetitionValues(unsigned repetition)
+{
+    if (!_reInitOn)
+        return false;
+    if (repetition == 0)
+    {
+        backupInitialValues();
+        return false;
+    }
+    copyInitialBackupedValues();
+    evaluateReInitAssignments();
+    return true;
+}
+
 void Solver::copyInitialBackupedValues()
 {
     // A backup that was never filled (or filled for another model) is no

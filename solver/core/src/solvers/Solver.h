@@ -188,9 +188,24 @@ protected:
     void readCommonModelAttribs(const sc::TokenizedModel* pModel, sc::ModelLevel level);
     void evaluatePreProcEquations() { runGroup(_preProc); }
     void evaluatePostProcEquations() { runGroup(_postProc); }
-    void evalIterationProcGroup() { runGroup(_iterPostP); }
-    void evalBaseCaseProcGroup() { runGroup(_basePostP); }
+    // IterPostP after an iteration of pass number pass, BasePostP once the
+    // passes ended with pass: in the first pass only, unless the group's
+    // line says alwaysOn.
+    void evalIterationProcGroup(unsigned pass)
+    {
+        if (pass == 1 || _iterPostPAlwaysOn)
+            runGroup(_iterPostP);
+    }
+    void evalBaseCaseProcGroup(unsigned pass)
+    {
+        if (pass == 1 || _basePostPAlwaysOn)
+            runGroup(_basePostP);
+    }
     bool evaluateReInitAssignments() { return !_reInit.size() ? false : !_reInit.evaluateAssignments(this); }
+    // With reInit on, the first repetition keeps the values it starts from,
+    // and every later one starts from them again, then runs ReInit. True
+    // when the variables went back.
+    bool startRepetitionValues(unsigned repetition);
     bool evalueateRepeats() { return !_repeats.size() ? false : !_repeats.evaluateAssignments(this); }
     void copyInitialBackupedValues();
     void backupInitialValues();

@@ -89,7 +89,8 @@ protected:
     // known to be there and t0 finite.
     virtual bool restart(double t0) = 0;
     // Before each repetition of a range run, once the consumer, the step and
-    // _run are set: the time and the counters at t0; false when the run
+    // _run are set: the time and the counters at t0, and with reInit the
+    // start values (a later repetition's after ReInit); false when the run
     // cannot start (its initial problem failed).
     virtual bool startRange(double t0, unsigned repetition) = 0;
     // Whether a range run to t1 that has not been stopped steps from t.

@@ -451,8 +451,7 @@ struct WLSSolver::Pass
             if (!std::isfinite(step))
                 return s.failToSolve(atStart);
             s._obtainedPrecision = step;
-            if (number == 1 || s._iterPostPAlwaysOn)
-                s.evalIterationProcGroup();
+            s.evalIterationProcGroup(number);
             s.updateRecord();
             if (s._precision > step && (!s.hasConstraints() || 10 * s._precision > s.constraintResidual()))
                 return s.passConverged();
@@ -482,8 +481,7 @@ sc::Solution WLSSolver::runPasses(unsigned& pass)
         if (status != S::BaseOK)
             return status;
         // After each pass, before the limit groups move the estimate.
-        if (pass == 1 || _basePostPAlwaysOn)
-            evalBaseCaseProcGroup();
+        evalBaseCaseProcGroup(pass);
         const SolutionLimits::Group* pGroup = limitGroupsSignal();
         if (!pGroup)
             return S::OK;

@@ -100,9 +100,9 @@ int XmlModelReader::parseAssignmentVariable(const char* name, unsigned char& fro
 {
     part = 0;
     const Workspace* pParent = solver()._parentSolver;
-    fromParent = pParent && std::strncmp(name, "base.", 5) == 0;
+    fromParent = pParent && namesParent(name);
     const Workspace& owner = fromParent ? *pParent : solver();
-    std::string_view symbol(fromParent ? name + 5 : name);
+    std::string_view symbol(fromParent ? name + parentPrefix.size() : name);
 #if SL_COMPLEX
     // name.real and name.imag change one part of a complex value.
     if (const std::size_t dot = symbol.find('.'); dot != std::string_view::npos)

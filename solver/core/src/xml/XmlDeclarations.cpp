@@ -151,8 +151,15 @@ bool XmlModelReader::nameVariables(TNode var)
         const int index = _varSymbols[std::size_t(k)];
         if (!pName || pName->length() == 0)
             return failItem(unsigned(k), "Empty variable name!");
+        if (!ownSymbolName(*pName, unsigned(k), "Variable"))
+            return false;
         if (findSymbol(pName->c_str()) >= 0)
             return failItem(unsigned(k), "Variable declared twice: @", *pName);
+        if (isSharedParam(pName->c_str()))
+            return failItem(unsigned(k),
+                            "Variable @ has the name of a parameter that the parent model shares with "
+                            "this model, which it would hide",
+                            *pName);
         // No equation could read it; a parameter of such a name stays readable by name.
         if (isLanguageWord(pName->c_str()))
             return failItem(unsigned(k), "Variable name is a reserved word! Var name=@", *pName);
@@ -225,6 +232,28 @@ void XmlModelReader::copyStateValues(int firstTFState)
     markTransferFunctionStates(firstTFState, history);
 }
 
+bool XmlModelReader::isSharedParam(const char* name) const
+{
+    const Workspace* pParent = solver()._parentSolver;
+    if (!pParent)
+        return false;
+    const std::uint32_t index = pParent->_stringPool->getIndex(name);
+    return index != sc::HashMap::NotFound && int(index) >= pParent->_nVars &&
+           int(index) < pParent->_nVars + parentParamCount();
+}
+
+bool XmlModelReader::ownSymbolName(const td::StringExt& name, unsigned item, const char* kind)
+{
+    // A child's assignment to base.x writes the parent's x, and no
+    // expression reads such a name.
+    if (!solver()._parentSolver || !namesParent(std::string_view(name.c_str(), name.length())))
+        return true;
+    return failItem(item,
+                    "@ name @ begins with base., which names a symbol of the parent model: a declaration names "
+                    "a symbol of its own model",
+                    kind, name);
+}
+
 template <typename TNode>
 bool XmlModelReader::nameParameters(TNode param, int nParentParams)
 {
@@ -243,6 +272,8 @@ bool XmlModelReader::nameParameters(TNode param, int nParentParams)
         const unsigned item = unsigned(k);
         if (!pName || pName->length() == 0)
             return failItem(item, "Empty parameter name!");
+        if (!ownSymbolName(*pName, item, "Parameter"))
+            return false;
         if (findSymbol(pName->c_str()) >= 0)
             return failItem(item, "Parameter declared twice: @", *pName);
         // A grouped name (base{a,b}) would stand for symbols that no count

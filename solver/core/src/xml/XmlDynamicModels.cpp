@@ -1,6 +1,6 @@
 // The order in which the dynamic kinds of XML model read their sections.
-// An ODE model: one right-hand side per variable, its groups and its child
-// models. A DAE model: the forms of its transfer functions and the states
+// An ODE model: its statistics and generators, one right-hand side per
+// variable, its groups and its child models. A DAE model: the forms of its transfer functions and the states
 // its ODEqs name come first, since they size the symbols (a state is
 // followed by its stage variables, the transfer functions' states follow
 // the declared variables); then every equation becomes rows of one time
@@ -15,7 +15,8 @@ bool XmlModelReader::parseODEModel(const TNode& model)
 {
     const TNode eq = model.getChildNode("ODEqs").getChildNode("Eq");
     const unsigned nEquations = eq.getCounter();
-    if (!parseVarsAndParams(model.getChildNode("Vars"), model.getChildNode("Params")))
+    if (!checkSections(model, ModelKind::ODE) || !parseStats(model) || !parseRndGenerators(model) ||
+        !parseVarsAndParams(model.getChildNode("Vars"), model.getChildNode("Params")))
         return false;
     if (nEquations != unsigned(_nVars))
         return fail("Number of unknows and number of equations do not match");
@@ -30,7 +31,7 @@ bool XmlModelReader::parseDAEModel(const TNode& model)
     if (const td::StringExt* pMethod = model.getAttribValueStrPtr("method"))
         setIntegrationMethod(pMethod->c_str());
     _nStages = stagesOfMethod();
-    if (!parseStats(model) || !parseRndGenerators(model))
+    if (!checkSections(model, ModelKind::DAE) || !parseStats(model) || !parseRndGenerators(model))
         return false;
     const TNode ode = model.getChildNode("ODEqs").getChildNode("Eq");
     const TNode tf = model.getChildNode("TFs").getChildNode("Eq");

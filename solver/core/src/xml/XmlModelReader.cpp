@@ -138,7 +138,8 @@ bool XmlModelReader::checkModelTypeAndDomain(const TNode& root, const char* type
 template <typename TNode>
 bool XmlModelReader::parseNRModelFromNode(const TNode& model)
 {
-    if (!parseVarsAndParams(model.getChildNode("Vars"), model.getChildNode("Params")))
+    if (!checkSections(model, ModelKind::NR) || !parseStats(model) || !parseRndGenerators(model) ||
+        !parseVarsAndParams(model.getChildNode("Vars"), model.getChildNode("Params")))
         return false;
     const TNode nlEqs = model.getChildNode("NLEqs");
     if (nlEqs.isEnd())
@@ -157,8 +158,8 @@ bool XmlModelReader::parseNRModelFromNode(const TNode& model)
 template <typename TNode>
 bool XmlModelReader::parseWLSModel(const TNode& model, dense::DiagMatrix<double>& weights)
 {
-    if (!checkModelTypeAndDomain(model, "WLS") || !parseStats(model) || !parseRndGenerators(model) ||
-        !parseVarsAndParams(model.getChildNode("Vars"), model.getChildNode("Params")))
+    if (!checkModelTypeAndDomain(model, "WLS") || !checkSections(model, ModelKind::WLS) || !parseStats(model) ||
+        !parseRndGenerators(model) || !parseVarsAndParams(model.getChildNode("Vars"), model.getChildNode("Params")))
         return false;
     const TNode measEqs = model.getChildNode("MeasEqs");
     if (measEqs.isEnd())
@@ -177,7 +178,7 @@ bool XmlModelReader::parseWLSModel(const TNode& model, dense::DiagMatrix<double>
     reserveEquations('H', nMeasurements);
     reserveEquations('E', constraint.getCounter());
     return parseNLEquations(eq, 'H', &weights) && parseNLEquations(constraint, 'E') && writeEquationPrograms() &&
-           parseGroups(model);
+           parseGroups(model) && parseInitModels(model);
 }
 
 template <typename TNode>

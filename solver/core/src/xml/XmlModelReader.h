@@ -96,6 +96,19 @@ private:
     // The root element and the model kinds.
     template <typename TNode>
     bool checkModelTypeAndDomain(const TNode& root, const char* type);
+    // A child model in Init is read as an NR model.
+    enum class ModelKind : std::uint8_t
+    {
+        NR,
+        WLS,
+        ODE,
+        DAE
+    };
+    // No section is passed over unread: a child element of the model that
+    // is a section of another kind, a group of model text, or a section
+    // given a second time is refused.
+    template <typename TNode>
+    bool checkSections(const TNode& model, ModelKind kind);
     template <typename TNode>
     bool parseNRModelFromNode(const TNode& model);
     template <typename TNode>
@@ -128,6 +141,11 @@ private:
     template <typename TNode>
     bool setTimeValues(const TNode& params, int nDeclared);
     void copyStateValues(int firstTFState);
+    // A name of the parameters that a child model shares with its parent.
+    bool isSharedParam(const char* name) const;
+    // A child model's declaration names a symbol of its own: base.x is the
+    // parent's x. False after the item entry of a kind ("Variable").
+    bool ownSymbolName(const td::StringExt& name, unsigned item, const char* kind);
     template <typename TNode>
     bool nameParameters(TNode param, int nParentParams);
     template <typename TNode>

@@ -21,4 +21,8 @@ std::string_view trimmed(std::string_view text);
 
 // The same length and bytes.
 bool isText(const td::StringExt* pValue, std::string_view text);
+
+// How a child model's assignment names a symbol of its parent: base.name.
+constexpr std::string_view parentPrefix = "base.";
+inline bool namesParent(std::string_view name) { return name.starts_with(parentPrefix); }
 } // namespace SL_NS

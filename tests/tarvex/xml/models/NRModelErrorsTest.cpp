@@ -203,6 +203,28 @@ TEST(XmlNRModelErrors, ChildModels)
          "(0,Init):Cannot create solver of type='LP' for model name= 'c'\n(0,Init):Eq#: 0"},
         {"kind without a child reader", init(R"(<Model name="c" type="WLS" domain="real">)" + body + "</Model>"),
          "(0,Init):Cannot initialize child solver of type='WLS' for model name= 'c'\n(0,Init):Eq#: 0"},
+        // A child's declaration names a symbol of its own: base.y would be
+        // written as the parent's y, and read by no expression.
+        {"variable named base.",
+         init(R"(<Model name="c" type="NR" domain="real">)"
+              R"(<Vars><Var name="base.y"/></Vars><NLEqs><Eq fx="1 = 1"/></NLEqs></Model>)"),
+         "(1,Vars):Variable name base.y begins with base., which names a symbol of the parent model: a declaration "
+         "names a symbol of its own model\n(1,Vars):Var#: 0\n(0,Init):Cannot initialize child solver of type='NR' "
+         "for model name= 'c'\n(0,Init):Eq#: 0"},
+        {"parameter named base.",
+         init(R"(<Model name="c" type="NR" domain="real">)" + body +
+              R"(<Params><Param name="base.x"/></Params></Model>)"),
+         "(1,Params):Parameter name base.x begins with base., which names a symbol of the parent model: a "
+         "declaration names a symbol of its own model\n(1,Params):Par#: 0\n(0,Init):Cannot initialize child solver "
+         "of type='NR' for model name= 'c'\n(0,Init):Eq#: 0"},
+        // the parent's a is the child's first parameter
+        {"variable named as a shared parameter",
+         real(R"(<Vars><Var name="x"/></Vars><Params><Param name="a" val="1"/></Params><NLEqs><Eq fx="x = a"/></NLEqs>
+                 <Init><Model name="c" type="NR" domain="real"><Vars><Var name="a"/></Vars>
+                 <NLEqs><Eq fx="a = 2"/></NLEqs></Model></Init>)"),
+         "(1,Vars):Variable a has the name of a parameter that the parent model shares with this model, which it "
+         "would hide\n(1,Vars):Var#: 0\n(0,Init):Cannot initialize child solver of type='NR' for model name= "
+         "'c'\n(0,Init):Eq#: 0"},
         // The children are models 1 and 2; the second fails its own read,
         // whose entries come first.
         {"second child fails", init(R"(<Model name="a" type="NL" domain="real">)" + body + R"(</Model>
