@@ -89,6 +89,8 @@ constexpr Entry s_logged[] = {
     {"@ML.SemiColNoExpr", "the expression before ';' holds attributes and nothing else"},
     {"@ML.EmptyExpression", "this line holds attributes and no expression"},
     {"@ML.ExprAfterEnd", "'end' must stand alone on its line; only a comment may follow it"},
+    {"@ML.ExprAfterHeading", "a group heading stands alone on its line, with its attributes and a comment at most; "
+                             "begin the first line of the group below it"},
     {"@ML.BlockNotClosed", "the block that begins here has no 'end' of its own"},
     {"@ML.ModelNotClosed", "the text ends before the 'end' of the model that begins here: it may be cut short"},
     {"@ML.AttribStartGr", "'[' stands outside every group; attributes belong to a line of a group"},
@@ -98,6 +100,7 @@ constexpr Entry s_logged[] = {
     {"@ML.AttribStartEndMismatch", "the attribute list opened with '[' is not closed with ']'"},
     {"@ML.ExpectedAttName", "the name of an attribute is expected here"},
     {"@ML.AttribValueNotSingle", "an attribute takes a single value, not an expression: @"},
+    {"@ML.AttribValueKind", "this value is not of the kind its attribute takes: @"},
     {"@ML.UnknownAttName", "this attribute is not known here"},
     {"@ML.Expected=InAttDef", "the name of an attribute must be followed by '='"},
     {"@ML.MissDomainEn", "the model's domain must be a name, such as cmplx"},

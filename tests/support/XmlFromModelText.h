@@ -290,7 +290,11 @@ private:
                 out.method = value;
             else if (name == "maxIter")
             {
-                if (!out.maxIter && !readIterationLimit(std::strtod(value.c_str(), nullptr), out))
+                char* end = nullptr;
+                const double limit = std::strtod(value.c_str(), &end);
+                if (*end != '\0')
+                    return fail("the Model line's maxIter value");
+                if (!out.maxIter && !readIterationLimit(limit, out))
                     return false;
             }
             // The solver takes no pivoting from its model, and simplifies by default.

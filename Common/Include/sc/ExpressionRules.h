@@ -21,18 +21,20 @@ enum class ExpressionRole : std::uint8_t
 };
 
 // A refused expression: the key that model text logs (its sentence is the
-// logger's) and a short text that the error text of an XML model shows
-// before the key. A fault without a key belongs to XML attributes alone.
+// logger's), a short text that the error text of an XML model shows before
+// the key, and what fills the "@" of the key's sentence (null for none). A
+// fault without a key belongs to XML attributes alone.
 struct ExpressionFault
 {
     const char* key;
     const char* text;
+    const char* argument = nullptr;
 };
 
 // The assignment signs (=, *=, /=, +=, -=, ^=, and << of a statistic's
 // feed) of one expression, given its tokens in order: an equation holds one
-// '=', a condition none, an assignment only its own sign (a feed more <<),
-// a start value none once it has begun.
+// '=' after its left side, a condition none, an assignment only its own
+// sign (a feed more <<), a start value none.
 class SignRules
 {
 public:

@@ -187,6 +187,7 @@ private:
     Step endLine(BodyState& st, Tokenizer& tok, _TokV& rec, std::uint32_t line);
     bool attributeCycle(BodyState& st, Token t, const _TokV& rec, std::uint32_t line);
     void reportAttribExpression(std::uint8_t attrib, std::uint32_t line, std::uint32_t column);
+    bool valueOfItsKind(const BodyState& st, Token value, std::uint32_t line, std::uint32_t column);
     bool appendLineRecord(BodyState& st, std::uint32_t line, std::uint32_t column);
     bool endExpression(BodyState& st, std::uint32_t line, std::uint32_t column, const char* emptyKey);
     void closeOpener(BodyState& st, std::uint32_t endColumn);

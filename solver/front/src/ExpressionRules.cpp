@@ -11,6 +11,7 @@ const ExpressionFault secondEquals {"@SC.Double=", "A second '=' in one equation
 const ExpressionFault signInEquation {"@SC.UnexpectedToken", "An assignment operator in an equation"};
 const ExpressionFault secondSign {"@SC.TwoAssignmentOperators", "A second assignment operator in one assignment"};
 const ExpressionFault equalsInStartValue {"@SC.=InStartValue", "'=' in a start value"};
+const ExpressionFault equalsForOperand {"@ET.OperAfterOper", "The operator = stands where an operand is expected", "="};
 const ExpressionFault notUtf8 {"@ML.NotUTF8", "A byte that is not UTF-8"};
 const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a line break, where model text would end "
                                                    "the expression"};
@@ -64,13 +65,19 @@ const ExpressionFault* SignRules::next(Token t, char after)
     // "if x => 1" means x >= 1 with its signs swapped, not an assignment.
     case ExpressionRole::Condition:
         return t == Token::Assign && (after == '>' || after == '<') ? &swappedComparison : &equalsInCondition;
-    // Two signs in a row are the value's own fault, told where it is read.
-    case ExpressionRole::StartValue: return _begun ? &equalsInStartValue : nullptr;
+    // "x = = 2": the value begins with the second '='.
+    case ExpressionRole::StartValue:
+        if (_begun)
+            return &equalsInStartValue;
+        return t == Token::Assign ? &equalsForOperand : nullptr;
     case ExpressionRole::Equation:
         if (_own != Token::Error)
             return &secondEquals;
         if (isCompound(t))
             return &signInEquation;
+        // An equation begins with its left side: "= x - 2" has none.
+        if (!_begun)
+            return &equalsForOperand;
         break;
     case ExpressionRole::Assignment:
         // A statistic's feed separates its expressions by <<.

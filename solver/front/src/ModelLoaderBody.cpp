@@ -54,6 +54,57 @@ const char* valueKindText(Token kind)
 // An operator or a bracket: what goes on an expression.
 bool continuesExpression(Token t) { return t >= Token::LeftParen && t <= Token::NotEqual; }
 
+// A value of the kind an attribute takes, as its readers take it: numbers
+// and true or false stand for each other (1 and 0; a whole number is
+// truncated), a text and a word either way; a weight may name the
+// variable or parameter whose start value it is.
+bool isOfKind(AttribID attrib, Token kind, Token value)
+{
+    const bool number =
+        value == Token::Integer || value == Token::Real || value == Token::True || value == Token::False;
+    switch (kind)
+    {
+    case Token::Integer:
+    case Token::Real:
+    case Token::Switch: return number || (attrib == AttribID::w && value == Token::Identifier);
+    case Token::Color: return value == Token::Color;
+    case Token::LinePattern: return value == Token::LinePattern || value == Token::String;
+    default: return value == Token::Identifier || value == Token::String;
+    }
+}
+
+// On a Model or SubModel line these take only the kinds given, and say so
+// in sentences of their own.
+struct ModelLineAttrib
+{
+    AttribID id;
+    Token kinds[2];
+    const char* key;
+};
+constexpr ModelLineAttrib s_modelLineAttribs[] = {
+    {AttribID::domain, {Token::Identifier, Token::Identifier}, "@ML.MissDomainEn"},
+    {AttribID::type, {Token::Identifier, Token::Identifier}, "@ML.MissModelTypeEn"},
+    {AttribID::method, {Token::Identifier, Token::Identifier}, "@ML.WrongMethodType"},
+    {AttribID::eps, {Token::Integer, Token::Real}, "@ML.WrongEpsType"},
+    {AttribID::name, {Token::String, Token::String}, "@ML.WrongModelNameType"}};
+
+// "maxIter takes a whole number"
+std::string takesText(std::uint8_t attrib)
+{
+    const _AttribDef& def = AtttribNames[attrib];
+    const std::string text = std::string(def.name) + " takes " + valueKindText(def.valueType);
+    return static_cast<AttribID>(attrib) == AttribID::w ? text + " or the name of a variable or parameter" : text;
+}
+
+// After a group heading's word its line holds a ':' right after the word,
+// attributes and a comment; ';' begins a line of the group, and an "end"
+// is refused by its own rule.
+bool standsBesideHeading(Token t, std::uint16_t id, bool colonAllowed)
+{
+    return (t == Token::Colon && colonAllowed) ||
+           (t == Token::Reserved && static_cast<ReservedID>(id) == ReservedID::End);
+}
+
 } // namespace
 
 // What the body pass keeps across lines and per expression.
@@ -93,7 +144,9 @@ struct ModelLoader::BodyState
 
     // per expression
     bool hasContent = false;
-    bool inCondition = false; // after if, case or default, up to "->"
+    bool inCondition = false;  // after if, case or default, up to "->"
+    bool inHeading = false;    // a group heading, which holds no expression
+    bool colonAllowed = false; // right after the heading's word, as in "Vars:"
 
     bool bracketOpen = false;
     bool bracketOpened = false;
@@ -106,12 +159,19 @@ struct ModelLoader::BodyState
 
     void startExpression(std::uint32_t nTokens, std::uint32_t nAttribs)
     {
-        hasContent = inCondition = false;
+        hasContent = inCondition = inHeading = colonAllowed = false;
         bracketOpen = bracketOpened = bracketClosed = false;
         attribStep = ExpectName;
         currentAttrib = NoAttrib;
         firstToken = nTokens;
         firstAttrib = attribEnd = nAttribs;
+    }
+
+    // The attributes being read are those of a Model or SubModel line.
+    bool onModelLine() const
+    {
+        return inHeading &&
+               (currentGroup == static_cast<int>(Group::Model) || currentGroup == static_cast<int>(Group::SubModel));
     }
 
     // The next token stored would be the name a declaration line declares.
@@ -217,6 +277,15 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         const char* key = tokenErrorKey(tok, nullptr);
         return key ? fail(key, line, tokenErrorColumn(tok), tokenErrorName(tok))
                    : fail("@ML.UnexpectedToken", line, col, tok.text());
+    }
+    // An expression after a heading would belong to no group: "NLEs x = 2"
+    // would drop its equation.
+    if (st.inHeading && !st.bracketOpen && t != Token::Comment && t != Token::EndOfLine && t != Token::SemiColon &&
+        t != Token::AttribStart && t != Token::AttribEnd)
+    {
+        if (!standsBesideHeading(t, tok._identifier, st.colonAllowed))
+            return fail("@ML.ExprAfterHeading", line, col);
+        st.colonAllowed = false;
     }
     if (t == Token::Reserved)
     {
@@ -433,6 +502,7 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
     groupsOf(st.level)[static_cast<unsigned>(group)].headingLine = static_cast<std::uint32_t>(linesOf(st.level).size());
     st.currentGroup = static_cast<int>(group);
     st.lineCounts = false;
+    st.inHeading = st.colonAllowed = true;
     return true;
 }
 
@@ -520,6 +590,8 @@ bool ModelLoader::attributeCycle(BodyState& st, Token t, const _TokV& rec, std::
             reportAttribExpression(st.currentAttrib, line, col);
             return false;
         }
+        if (!valueOfItsKind(st, t, line, col))
+            return false;
         break;
     }
     _TokV value = rec;
@@ -534,9 +606,26 @@ bool ModelLoader::attributeCycle(BodyState& st, Token t, const _TokV& rec, std::
 // message names the attribute and what it takes.
 void ModelLoader::reportAttribExpression(std::uint8_t attrib, std::uint32_t line, std::uint32_t column)
 {
-    const _AttribDef& def = AtttribNames[attrib];
-    const std::string text = std::string(def.name) + " takes " + valueKindText(def.valueType);
-    reportError("@ML.AttribValueNotSingle", line, column, text.c_str());
+    reportError("@ML.AttribValueNotSingle", line, column, takesText(attrib).c_str());
+}
+
+// A value of another kind would be passed over by its reader: [maxIter =
+// fast] solved with the default limit, [simplify = no] simplified.
+bool ModelLoader::valueOfItsKind(const BodyState& st, Token value, std::uint32_t line, std::uint32_t column)
+{
+    if (st.onModelLine())
+        for (const ModelLineAttrib& a : s_modelLineAttribs)
+            if (static_cast<std::uint8_t>(a.id) == st.currentAttrib)
+            {
+                if (value == a.kinds[0] || value == a.kinds[1])
+                    return true;
+                reportError(a.key, line, column);
+                return false;
+            }
+    if (isOfKind(static_cast<AttribID>(st.currentAttrib), AtttribNames[st.currentAttrib].valueType, value))
+        return true;
+    reportError("@ML.AttribValueKind", line, column, takesText(st.currentAttrib).c_str());
+    return false;
 }
 
 bool ModelLoader::appendLineRecord(BodyState& st, std::uint32_t line, std::uint32_t column)
@@ -603,37 +692,21 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
     {
         const _TokV& val = _model._attribTokens[first.firstAttrib + i];
         const char* key = nullptr;
+        // The body pass took every value only of its attribute's kind.
         switch (static_cast<AttribID>(val.attribID))
         {
-        case AttribID::domain:
-            if (val.code != Token::Identifier)
-                key = "@ML.MissDomainEn";
-            else
-                info.complex = val.pStr && isComplexDomain(val.pStr->c_str());
-            break;
+        case AttribID::domain: info.complex = val.pStr && isComplexDomain(val.pStr->c_str()); break;
         case AttribID::type:
-            if (val.code != Token::Identifier)
-                key = "@ML.MissModelTypeEn";
-            else if (const int type = modelTypeOf(val.pStr ? val.pStr->c_str() : ""); type < 0)
+            if (const int type = modelTypeOf(val.pStr ? val.pStr->c_str() : ""); type < 0)
                 key = "@ML.WrongModelType";
             else
                 info.type = static_cast<std::uint8_t>(type);
             break;
-        case AttribID::method:
-            if (val.code != Token::Identifier)
-                key = "@ML.WrongMethodType";
-            else
-                info.method = val.pStr;
-            break;
+        case AttribID::method: info.method = val.pStr; break;
         case AttribID::eps:
-            if (val.code == Token::Integer)
-                info.eps = val.intVal;
-            else if (val.code == Token::Real)
-                info.eps = val.dblVal;
-            else
-                key = "@ML.WrongEpsType";
+            val.getValue(info.eps);
             // No residual falls below a precision of 0 or less: it is replaced.
-            if (!key && info.eps <= 0)
+            if (info.eps <= 0)
             {
                 info.eps = 1e-6;
                 reportModelInfo("@ML.NegativeEpsUseDefault", first.line, val.column, ILog::Type::Warning);
@@ -641,12 +714,7 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
             epsColumn = val.column;
             break;
         case AttribID::maxIter: key = iterationLimitKey(val); break;
-        case AttribID::name:
-            if (val.code != Token::String)
-                key = "@ML.WrongModelNameType";
-            else
-                info.name = val.pStr;
-            break;
+        case AttribID::name: info.name = val.pStr; break;
         default: break;
         }
         if (key)

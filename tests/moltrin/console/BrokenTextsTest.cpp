@@ -75,6 +75,9 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
     const std::string space = " is invisible or looks like a blank, but the model text does not read it as one: "
                               "write a space or a tab, or delete it [@ML.UnicodeSpace]";
     const std::string dash = " is not the minus sign of the model text, which is '-' [@ML.UnicodeDash]";
+    const std::string alone = ": a group heading stands alone on its line, with its attributes and a comment at "
+                              "most; begin the first line of the group below it [@ML.ExprAfterHeading]";
+    const std::string kind = ": this value is not of the kind its attribute takes: ";
     const Case cases[] = {
         // a no-break space would end up in the name x, and x be undeclared
         {"no-break space",
@@ -159,6 +162,59 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
          {"Error! line 11, column 6: '=>' and '=<' are no operators: greater or equal is written '>=', less or equal "
           "'<=' [@ML.=>InCond]"},
          true},
+        // what stood beside a heading belonged to no group: the equation was
+        // counted out, the assignment never made, the name never declared
+        {"an equation beside its heading",
+         head + "x = 1\nNLEs x = 2\nend\n",
+         {"Error! line 6, column 6" + alone},
+         true},
+        {"an assignment beside its heading",
+         head + "x = 1\nParams\np = 5\nNLEs\nx = 2\nPostProc p = 3\nend\n",
+         {"Error! line 10, column 10" + alone},
+         true},
+        {"a declaration beside its heading",
+         head + "x = 1\nParams: p = 5\nNLEs\nx = 2\nend\n",
+         {"Error! line 6, column 9" + alone},
+         true},
+        {"a sub-model's assignment beside its heading",
+         head + "x = 1\nSubModel [type = NL]\nVars\ny = 1\nNLEs\ny = 2\nPostProc @main.x = y\nend\nNLEs\nx = 2\nend\n",
+         {"Error! line 11, column 10" + alone},
+         true},
+        {"attributes, a colon and comments beside headings",
+         "Header:\nend\nModel [type = NL]  // m\nVars [out = true]  // v\nx = 1\nNLEs:\nx = 2\n"
+         "IterPostP [alwaysOn = true] // i\nend\n",
+         {},
+         true},
+        // a value of another kind was passed over: the default limit, the
+        // default precision, simplification, a solid line, a weight of 1
+        {"a word for a whole number",
+         "Header:\nend\nModel [type = NL, maxIter = fast]" + body,
+         {"Error! line 3, column 29" + kind + "maxIter takes a whole number [@ML.AttribValueKind]"},
+         true},
+        {"a word for true or false",
+         "Header:\nend\nModel [type = NL, simplify = no]" + body,
+         {"Error! line 3, column 30" + kind + "simplify takes true or false [@ML.AttribValueKind]"},
+         true},
+        {"a word for a sub-model's precision",
+         head + "x = 1\nSubModel [type = NL, eps = small]\nPostProc\n@main.x = 2\nend\nNLEs\nx = 2\nend\n",
+         {"Error! line 6, column 28: the model's eps must be a number [@ML.WrongEpsType]"},
+         true},
+        {"a word for a declaration's switch",
+         head + "x = 1 [out = yes]\nNLEs\nx = 2\nend\n",
+         {"Error! line 5, column 14" + kind + "out takes true or false [@ML.AttribValueKind]"},
+         true},
+        {"a string for a weight",
+         "Header:\nend\nModel [type = WLS]\nVars\nx = 1\nParams\np = 2\nWLSEs\nx = 2 [w = \"p\"]\nend\n",
+         {"Error! line 9, column 13" + kind +
+          "w takes a number or the name of a variable or parameter [@ML.AttribValueKind]"},
+         true,
+         Object::WLS},
+        {"a word for a generator's bound",
+         "Header:\nend\nModel [type = WLS]\nVars\nx = 1\nDistribs\ng [type = Uniform, min = low, max = 1]\n"
+         "WLSEs\nx = 2\nend\n",
+         {"Error! line 7, column 26" + kind + "min takes a number [@ML.AttribValueKind]"},
+         true,
+         Object::WLS},
         {"an XML section name",
          "Header:\nend\nModel [type = WLS]\nVars\nx = 1\nMeasEqs\nx = 2\nend\n",
          {"Error! line 6, column 1: this heading names its group as a model written as XML does; model text names it "

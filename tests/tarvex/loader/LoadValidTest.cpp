@@ -242,9 +242,9 @@ TEST(LoadValid, DynamicModelsGetTimeParameters)
 
 TEST(LoadValid, DeclarationForms)
 {
-    // names on the group's own line are not declared; every expression after ";" is
+    // a ':' may follow a group's word; every expression after ";" is declared
     test::Load ld;
-    ld.fromString("Header:\nend\nModel\nVars: z\nx = 1; y = 2\n;;\nz\nNLEs\nx = y + z\nend\n");
+    ld.fromString("Header:\nend\nModel\nVars:\nx = 1; y = 2\n;;\nz\nNLEs\nx = y + z\nend\n");
     EXPECT_TRUE(ld.ok);
     EXPECT_EQ(ld.naming.getNumberOfVars(Main), 3u);
     EXPECT_EQ(ld.naming.getVarPos(nullptr, Main), -1);

@@ -206,7 +206,8 @@ bool RPNDerivParser::refuseSignsInStartValue(const ModelIterator& it)
     for (unsigned k = 2; k < it.getLine().nTokens; ++k)
         if (const sc::ExpressionFault* fault = signs.next(it.getToken(k).code))
         {
-            logAt(fault->key, it, k);
+            const Position at = positionOf(it, k);
+            translateAndAddLog(fault->key, at.line, at.column, sc::ILog::Type::Error, fault->argument);
             return false;
         }
     return true;

@@ -161,7 +161,7 @@ struct RPNParser::ModelLexer
     {
         if (Token::isOperator(prevType))
             return fail("@SC.OperatorAfter=");
-        // the declaration x = = 2: its value begins with the second '='
+        // (= 2) or max(1, = 2); a leading '=' the sign rules refuse
         if (startsOperand(prevType))
         {
             parser.translateAndAddLog("@ET.OperAfterOper", line, columnAt(pos), sc::ILog::Type::Error, "=");
@@ -211,7 +211,10 @@ struct RPNParser::ModelLexer
             }
             parser.setSourceColumn(tok.column);
             if (const sc::ExpressionFault* fault = signs.next(tok.code))
-                return fail(fault->key);
+            {
+                parser.translateAndAddLog(fault->key, line, tok.column, sc::ILog::Type::Error, fault->argument);
+                return false;
+            }
             const T type = typeOf(tok);
             if (type == T::NONE)
                 return fail("@SC.UnexpectedToken");

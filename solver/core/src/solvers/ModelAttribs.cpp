@@ -77,7 +77,7 @@ void Solver::readCommonModelAttribs(const sc::TokenizedModel* pModel, sc::ModelL
     if (numberAttrib(it, sc::AttribID::maxIter, value))
         _maxIterations = low16Bits(value);
     if (_maxIterations == 0)
-        _maxIterations = 100;
+        _maxIterations = defaultIterationLimit;
     if (numberAttrib(it, sc::AttribID::alwaysOn, value))
         _attribs.alwaysOn = value != 0;
     if (level == sc::ModelLevel::SubModel)

@@ -55,7 +55,18 @@ NRSolver::NRSolver(sc::ILog* pLog, int maxIter, double precision)
     : NRSolver(pLog)
 {
     _precision = precision;
-    _maxIterations = static_cast<unsigned short>(maxIter);
+    NRSolver::setMaxIterations(maxIter);
+}
+
+// The limit is kept in 16 bits: 100000 would become 34464 and -1 65535.
+void NRSolver::setMaxIterations(int maxIter)
+{
+    if (maxIter < 0)
+        translateAndAddLog("@ML.MaxIterNegative");
+    else if (maxIter > 0xFFFF)
+        translateAndAddLog("MS.MaxIterTooLarge");
+    else
+        _maxIterations = maxIter == 0 ? defaultIterationLimit : static_cast<unsigned short>(maxIter);
 }
 
 NRSolver::~NRSolver() { releaseSparseSolver(); }

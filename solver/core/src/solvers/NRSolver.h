@@ -39,7 +39,9 @@ public:
     void setPrecision(double precision) override;
     double getSolvedPrecision() override { return _obtainedPrecision; }
     int getIterationsNo() override { return int(_passIterations); }
-    void setMaxIterations(int maxIter) override { _maxIterations = static_cast<unsigned short>(maxIter); }
+    // 0 gives the default limit; one below 0 or above 65535 is refused with
+    // its message, and the limit stays.
+    void setMaxIterations(int maxIter) override;
     int getMaxIterations() override { return _maxIterations; }
     int getDerDescription(char* buffer, std::size_t size, int eq, int var) override;
 

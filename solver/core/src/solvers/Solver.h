@@ -40,6 +40,8 @@ public:
     // sweep written as repetitions needs, and still a short run for a small
     // model.
     static constexpr unsigned defaultRepetitionLimit = 10000;
+    // The iteration limit of a solver given none, or 0.
+    static constexpr unsigned short defaultIterationLimit = 100;
     // The threads of a solver whose model sets none.
     static unsigned defaultThreads();
 
@@ -241,7 +243,7 @@ protected:
     unsigned _totalIterations = 0;
     unsigned _passIterations = 0;
     int _maxRepetitions = -1;
-    unsigned short _maxIterations = 100;
+    unsigned short _maxIterations = defaultIterationLimit;
     sc::SourceType _sourceType = sc::SourceType::File;
     sc::SolverAttribs _attribs;
     bool _logInfo[3] = {false, false, false};

@@ -41,9 +41,10 @@ std::size_t equationSign(std::string_view text)
 
 // lhs = rhs as lhs-(rhs); an unsigned number on the right is subtracted as
 // it stands, and 0 leaves lhs alone. A signed one keeps its brackets:
-// x - y--1 would not parse.
+// x - y--1 would not parse. A comment ends the equation before the ')'.
 void writeResidual(std::string_view text, std::string& out)
 {
+    text = withoutComment(text);
     const std::size_t sign = equationSign(text);
     if (sign == std::string_view::npos)
     {

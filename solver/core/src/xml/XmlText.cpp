@@ -62,6 +62,8 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+std::string_view withoutComment(std::string_view text) { return text.substr(0, text.find("//")); }
+
 bool isText(const td::StringExt* pValue, std::string_view text)
 {
     return pValue && std::string_view(pValue->c_str(), pValue->length()) == text;

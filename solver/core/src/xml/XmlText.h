@@ -19,6 +19,10 @@ bool isNumber(std::string_view text, bool signAllowed = true);
 // text without leading and trailing blanks, tabs, carriage returns and line feeds.
 std::string_view trimmed(std::string_view text);
 
+// text up to a line comment ("//"), which ends an expression as it ends a
+// line of model text.
+std::string_view withoutComment(std::string_view text);
+
 // The same length and bytes.
 bool isText(const td::StringExt* pValue, std::string_view text);
 

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <string>
+#include <vector>
 
 namespace test
 {
@@ -73,16 +74,22 @@ TEST(PlotSection, StylesAndBounds)
 
 TEST(PlotSection, PatternByNameOrToken)
 {
-    const std::pair<const char*, td::LinePattern> cases[] = {
-        {"\"dash\"", td::LinePattern::dash},    {"\"dashDot\"", td::LinePattern::dashDot},
-        {"\"zigzag\"", td::LinePattern::solid}, {"dot", td::LinePattern::dot},
-        {"zigzag", td::LinePattern::solid},     {"3", td::LinePattern::solid}};
+    const std::pair<const char*, td::LinePattern> cases[] = {{"\"dash\"", td::LinePattern::dash},
+                                                             {"\"dashDot\"", td::LinePattern::dashDot},
+                                                             {"\"zigzag\"", td::LinePattern::solid},
+                                                             {"dot", td::LinePattern::dot},
+                                                             {"zigzag", td::LinePattern::solid}};
     for (const auto& [value, expected] : cases)
     {
         Plotted m(plotModel(std::string("linePlot\n  @y << x [pattern = ") + value + "]\nend\n"));
         ASSERT_TRUE(m.ok) << value << m.model.load.log << m.log;
         EXPECT_EQ(firstFigure(m).yAxes[0].style.pattern, expected) << value;
     }
+    // a number names no pattern: it drew a solid line
+    Plotted number(plotModel("linePlot\n  @y << x [pattern = 3]\nend\n"));
+    EXPECT_FALSE(number.ok);
+    EXPECT_EQ(number.model.load.log.texts(Type::Error),
+              std::vector<std::string> {"@ML.AttribValueKind:pattern takes a line pattern"});
 }
 
 TEST(PlotSection, WidthBeyondTheRangeOfFloat)

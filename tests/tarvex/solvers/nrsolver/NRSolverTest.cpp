@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test
 {
@@ -362,5 +363,70 @@ TEST(SolverFactories, EveryKind)
     }
     EXPECT_TRUE(log.entries.empty());
 }
+
+// A solver keeps its iteration limit in 16 bits: a value outside 0 to 65535
+// is refused with the key that model text logs for it, and the limit stays
+// (100 when a factory is given it); 0 gives 100. 100000 became 34464 and -1
+// became 65535, in silence.
+TEST(SolverFactories, AnIterationLimitBeyondSixteenBitsIsRefused)
+{
+    struct Case
+    {
+        int value;
+        int fromFactory;
+        int afterTwenty; // set on a solver whose limit is 20
+        const char* key;
+    };
+    const Case cases[] = {{1, 1, 1, nullptr},
+                          {65535, 65535, 65535, nullptr},
+                          {0, 100, 100, nullptr},
+                          {65536, 100, 20, "MS.MaxIterTooLarge"},
+                          {100000, 100, 20, "MS.MaxIterTooLarge"},
+                          {-1, 100, 20, "@ML.MaxIterNegative"}};
+#if SL_COMPLEX
+    sc::ISolver<Value>* (*factories[])(sc::ILog*, int) = {sc::createCmplxNRSolver, sc::createCmplxWLSSolver,
+                                                          sc::createCmplxDAESolver};
+#else
+    sc::ISolver<Value>* (*factories[])(sc::ILog*, int) = {sc::createDblNRSolver, sc::createDblWLSSolver,
+                                                          sc::createDblDAESolver};
+#endif
+    for (const Case& c : cases)
+        for (auto* factory : factories)
+        {
+            const std::vector<std::string> keys =
+                c.key ? std::vector<std::string> {c.key} : std::vector<std::string> {};
+            CollectingLog log;
+            sc::ISolver<Value>* pSolver = factory(&log, c.value);
+            EXPECT_EQ(pSolver->getMaxIterations(), c.fromFactory) << c.value;
+            EXPECT_EQ(log.texts(sc::ILog::Type::Error), keys) << c.value;
+            pSolver->release();
+
+            CollectingLog setterLog;
+            pSolver = factory(&setterLog, 20);
+            pSolver->setMaxIterations(c.value);
+            EXPECT_EQ(pSolver->getMaxIterations(), c.afterTwenty) << c.value;
+            EXPECT_EQ(setterLog.texts(sc::ILog::Type::Error), keys) << c.value;
+            pSolver->release();
+        }
+}
+
+#if !SL_COMPLEX
+// The limit a solve runs to: x^2 = 2 from 1 never meets eps = 1e-300 (next
+// to the root the residual stays about 4e-16). A limit of 0 ran one
+// iteration.
+TEST(SolverFactories, ASolveRunsToTheLimitSet)
+{
+    Compiled c(model("x = 1", "", "x^2 = 2", ", eps = 1e-300"));
+    ASSERT_TRUE(c.ok) << c.log;
+    const std::pair<int, int> limits[] = {{7, 7}, {0, 100}, {100000, 100}};
+    for (const auto& [value, iterations] : limits)
+    {
+        c.solver.getVariablesPtr()[0] = 1;
+        c.solver.setMaxIterations(value);
+        EXPECT_EQ(c.solver.solve(), S::MaximumIteration) << value;
+        EXPECT_EQ(c.solver.getIterationsNo(), iterations) << value;
+    }
+}
+#endif
 } // namespace
 } // namespace test

@@ -64,6 +64,24 @@ const Solved s_solved[] = {
     // (cut at the break, y = 2u = 2).
     {"a transfer function over two lines", "DAE",
      plant + "<TFs><Eq fx=\"y / u = 2\n/(s + 1)\"/></TFs><NLEqs><Eq fx=\"u = 1\"/></NLEqs>", "y", 0.2 / 1.1},
+    // A comment ends the expression, as it ends a line of model text; an
+    // equation's closed the bracket of its residual x - (2 // two).
+    {"a comment after an equation", "NR", nr("<Eq fx=\"x = 2 // two\"/>"), "x", 2},
+    {"a comment after a measurement", "WLS",
+     R"(<Vars><Var name="m"/></Vars><MeasEqs><Eq fx="m = 3 // three"/></MeasEqs>)", "m", 3},
+    {"comments in a conditional equation", "NR",
+     nr("<Eq cond=\"x &lt; 0 // below\"><Then fx=\"x = 5 // five\"/><Else fx=\"x = 7 // seven\"/></Eq>"), "x", 7},
+    {"a comment after an assignment", "NR", nr("<Eq fx=\"x = p\"/>", "<PreProc><Eq fx=\"p = 3 // three\"/></PreProc>"),
+     "x", 3},
+    {"a comment after a start value", "NR",
+     R"(<Vars><Var name="x" val="1"/></Vars><Params><Param name="p" val="2 + 1 // three"/></Params>)"
+     R"(<NLEqs><Eq fx="x = p"/></NLEqs>)",
+     "x", 3},
+    {"a comment after a differential equation", "ODE", state + "<ODEqs><Eq fx=\"x' = -x + 10 // c\"/></ODEqs>", "x",
+     1.855},
+    {"comments after a transfer function and its input", "DAE",
+     plant + "<TFs><Eq fx=\"y / u = 2/(s + 1) // lag\"/></TFs><NLEqs><Eq fx=\"u = 1 // step\"/></NLEqs>", "y",
+     0.2 / 1.1},
 };
 
 template <typename T>
@@ -109,6 +127,7 @@ std::string wls(const std::string& before, const std::string& after = "",
 }
 
 const std::string gen = "<RndGens><RndGen name=\"g\" type=\"Uniform\" min=\"1\" max=\"1\"/></RndGens>";
+const std::string operand = "The operator = stands where an operand is expected [@ET.OperAfterOper]";
 
 const Refused s_refused[] = {
     // An '=' in a condition: x - 1 would hold whenever x is not 1.
@@ -154,6 +173,17 @@ const Refused s_refused[] = {
      "(0,Params):'=' in a start value [@SC.=InStartValue], column 3: 5 = 3\n(0,Params):Par#: 0"},
     {"'+=' in a start value", "NR", "<Vars><Var name=\"x\" val=\"1 += 2\"/></Vars><NLEqs><Eq fx=\"x = 1\"/></NLEqs>",
      "(0,Vars):'=' in a start value [@SC.=InStartValue], column 3: 1 += 2\n(0,Vars):Var#: 0"},
+    // An '=' before any operand: = 2 read as the residual -2 ended with
+    // status 7, = x - 2 solved as x = 2.
+    {"'=' before an equation's left side", "NR", nr("<Eq fx=\"= 2\"/>"),
+     "(0,NLEqs):" + operand + ", column 1: = 2\n(0,NLEqs):Cannot parse equation: = 2\n(0,NLEqs):Eq#: 0"},
+    {"'=' before a constraint's left side", "WLS", wls("", "<ECs><Eq fx=\"= m - 1\"/></ECs>"),
+     "(0,ECs):" + operand + ", column 1: = m - 1\n(0,ECs):Cannot parse equation: = m - 1\n(0,ECs):Eq#: 0"},
+    {"'=' before a differential equation's left side", "ODE", state + "<ODEqs><Eq fx=\"= -x\"/></ODEqs>",
+     "(0,ODEqs):" + operand + ", column 1: = -x\n(0,ODEqs):Eq#: 0"},
+    {"'=' before a start value", "NR",
+     R"(<Vars><Var name="x"/></Vars><Params><Param name="p" val=" = 2"/></Params><NLEqs><Eq fx="x = p"/></NLEqs>)",
+     "(0,Params):" + operand + ", column 2:  = 2\n(0,Params):Par#: 0"},
     // A line comment of model text runs to the line's end; in an attribute
     // it would take the next lines with it.
     {"comment before a line break", "NR", nr("<Eq fx=\"x = 2 // two\n+ 5\"/>"),
