@@ -106,6 +106,10 @@ constexpr Entry s_logged[] = {
     {"@ML.MissDomainEn", "the model's domain must be a name, such as cmplx"},
     {"@ML.MissModelTypeEn", "the model's type must be a name: NL, WLS, ODE or DAE"},
     {"@ML.WrongModelType", "unknown model type; the type is NL, WLS, ODE or DAE"},
+    {"@ML.WrongDomain", "unknown domain; the domain is real or cmplx"},
+    {"@ML.SubModelWithoutVars",
+     "this sub-model declares no variables (its Vars group is missing or empty), so it would never be solved; "
+     "give it its variables or remove it"},
     {"@ML.WrongMethodType", "the model's method must be a name"},
     {"@ML.WrongEpsType", "the model's eps must be a number"},
     {"@ML.NegativeEpsUseDefault", "eps is not positive; 1e-6 is used instead"},

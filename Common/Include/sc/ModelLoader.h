@@ -62,6 +62,8 @@ public:
     // The body pass; stops at its first error.
     bool createTokenLists(mu::LineLoader& source, td::MutableString& line, Domain domain);
     bool getSolverType(ModelLevel level, _MI& info);
+    // False, reported at its heading, for a SubModel without a Vars group.
+    bool subModelHasVariables();
     // The ten header values as they are before a header is read.
     static void setDefaultHeader(cnt::SafeFullVector<td::Variant>& headerValues);
 

@@ -25,6 +25,9 @@ constexpr std::uint8_t NoAttrib = static_cast<std::uint8_t>(NumberOfAttributes);
 // "lim": its position among the real functions, kept by the complex set.
 constexpr std::uint32_t LimFunction = 29;
 
+// The domain of a real model; the complex one's text comes from the vocabulary.
+constexpr const char* realDomainText = "real";
+
 constexpr std::uint32_t groupBit(Group group) { return 1u << static_cast<unsigned>(group); }
 
 // Vars, Params, Distribs and Stats: each line declares the name it begins with.
@@ -695,7 +698,12 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
         // The body pass took every value only of its attribute's kind.
         switch (static_cast<AttribID>(val.attribID))
         {
-        case AttribID::domain: info.complex = val.pStr && isComplexDomain(val.pStr->c_str()); break;
+        case AttribID::domain:
+            info.complex = val.pStr && isComplexDomain(val.pStr->c_str());
+            // "complex" would read as a real model, unseen
+            if (!info.complex && !(val.pStr && std::strcmp(val.pStr->c_str(), realDomainText) == 0))
+                key = "@ML.WrongDomain";
+            break;
         case AttribID::type:
             if (const int type = modelTypeOf(val.pStr ? val.pStr->c_str() : ""); type < 0)
                 key = "@ML.WrongModelType";
@@ -725,6 +733,19 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
     }
     warnIfEpsMetAtStart(info, first.line, epsColumn);
     return true;
+}
+
+// A SubModel without variables is never solved: its groups would be dropped
+// unseen.
+bool ModelLoader::subModelHasVariables()
+{
+    const TokenizedModel::Lines& lines = _model.getLines(ModelLevel::SubModel);
+    if (lines.size() == 0 || _model._subGroups[static_cast<unsigned>(Group::Vars)].nLines > 0)
+        return true;
+    const _tl& heading = lines[0];
+    reportModelInfo("@ML.SubModelWithoutVars", heading.line, _model._expressionTokens[heading.firstToken].column,
+                    ILog::Type::Error);
+    return false;
 }
 
 // The solvers hold a limit of 16 bits: one below 0 or above 65535 would

@@ -124,7 +124,7 @@ bool TokenizedModel::loadContent(ModelLoader& loader, mu::LineLoader& source, td
     if (!loader.createTokenLists(source, line, _complex ? Domain::Complex : Domain::Real))
         return false;
     if (!countExpressions(_mainGroups, _mainLines, ModelLevel::Main) ||
-        !countExpressions(_subGroups, _subLines, ModelLevel::SubModel))
+        !countExpressions(_subGroups, _subLines, ModelLevel::SubModel) || !loader.subModelHasVariables())
         return false;
     if (_subGroups[static_cast<unsigned>(Group::Vars)].nLines > 0 &&
         !loader.getSolverType(ModelLevel::SubModel, _subInfo))

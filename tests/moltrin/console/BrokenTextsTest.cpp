@@ -221,6 +221,16 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
           "WLSEs [@ML.XmlGroupName]"},
          true,
          Object::WLS},
+        // "complex" read as a real model, and a sub-model that was never solved
+        {"an unknown domain",
+         "Header:\nend\nModel [type = NL, domain = complex]" + body,
+         {"Error! line 3, column 28: unknown domain; the domain is real or cmplx [@ML.WrongDomain]"},
+         true},
+        {"a sub-model without variables",
+         withP + "p = 1\nSubModel [type = NL]\nPostProc\n@main.p = 5\nend\nend\n",
+         {"Error! line 12, column 1: this sub-model declares no variables (its Vars group is missing or empty), so it "
+          "would never be solved; give it its variables or remove it [@ML.SubModelWithoutVars]"},
+         true},
         {"an XML section name of the same form",
          "Header:\nend\nModel [type = DAE]\nVars\nx = 1\nODEqs:\nx' = -x\nend\n",
          {"Error! line 6, column 1: this heading names its group as a model written as XML does; model text names it "
