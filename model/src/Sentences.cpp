@@ -110,6 +110,9 @@ constexpr Entry s_logged[] = {
     {"@ML.SubModelWithoutVars",
      "this sub-model declares no variables (its Vars group is missing or empty), so it would never be solved; "
      "give it its variables or remove it"},
+    {"@ML.SubModelAfterGroups",
+     "the SubModel stands after a group of the main model's expressions, where its names would never be "
+     "declared; write it after the main model's declaration groups and before its other groups"},
     {"@ML.WrongMethodType", "the model's method must be a name"},
     {"@ML.WrongEpsType", "the model's eps must be a number"},
     {"@ML.NegativeEpsUseDefault", "eps is not positive; 1e-6 is used instead"},

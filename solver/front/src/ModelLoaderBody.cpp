@@ -30,6 +30,12 @@ constexpr const char* realDomainText = "real";
 
 constexpr std::uint32_t groupBit(Group group) { return 1u << static_cast<unsigned>(group); }
 
+// The main model's groups a sub-model stands before: the declaration pass
+// ends at the first of them, so a sub-model after one would have no names.
+constexpr std::uint32_t groupsAfterSubModel =
+    ~(groupBit(Group::Model) | groupBit(Group::SubModel) | groupBit(Group::Vars) | groupBit(Group::Params) |
+      groupBit(Group::Distribs) | groupBit(Group::Stats));
+
 // Vars, Params, Distribs and Stats: each line declares the name it begins with.
 bool isDeclarationGroup(int group)
 {
@@ -491,7 +497,14 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
         st.openers.push_back({line, col, true});
     }
     if (group == Group::SubModel)
+    {
+        if (st.seenGroups[0] & groupsAfterSubModel)
+        {
+            reportError("@ML.SubModelAfterGroups", line, col);
+            return false;
+        }
         st.level = 1;
+    }
     if (group == Group::Model || group == Group::SubModel)
         st.modelColumns[st.level] = col;
     // a second heading would make the group's range cover other groups' lines

@@ -227,9 +227,16 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
          {"Error! line 3, column 28: unknown domain; the domain is real or cmplx [@ML.WrongDomain]"},
          true},
         {"a sub-model without variables",
-         withP + "p = 1\nSubModel [type = NL]\nPostProc\n@main.p = 5\nend\nend\n",
-         {"Error! line 12, column 1: this sub-model declares no variables (its Vars group is missing or empty), so it "
+         head + "x = 1\nParams\np = 5\nSubModel [type = NL]\nPostProc\n@main.p = 1\nend\nNLEs\nx = 2\nend\n",
+         {"Error! line 8, column 1: this sub-model declares no variables (its Vars group is missing or empty), so it "
           "would never be solved; give it its variables or remove it [@ML.SubModelWithoutVars]"},
+         true},
+        // its names were never declared: "u is not declared" at its equation
+        {"a sub-model after the main model's equations",
+         head + "x = 1\nNLEs\nx = 2\nSubModel [type = NL]\nVars\nu = 1\nNLEs\nu = 3\nend\nend\n",
+         {"Error! line 8, column 1: the SubModel stands after a group of the main model's expressions, where its "
+          "names would never be declared; write it after the main model's declaration groups and before its other "
+          "groups [@ML.SubModelAfterGroups]"},
          true},
         {"an XML section name of the same form",
          "Header:\nend\nModel [type = DAE]\nVars\nx = 1\nODEqs:\nx' = -x\nend\n",

@@ -95,9 +95,10 @@ TEST(LoadErrors, BodyPass)
         {"expression before a group", "Header:\nend\n1 + 2\n", "@ML.WrongCurrentGroup", 3, 5},
         // columns count characters: the name before w has two bytes
         {"column in characters", test::mainModel("z\xC3\xA4", "z\xC3\xA4 = w"), "@ML.UnknownLbl:w", 7, 6},
-        // a sub-model after the main model's first expression group is never declared
+        // a sub-model after the main model's first expression group would have
+        // no names: refused at its heading, not where they are first read
         {"late sub-model", "Header:\nend\nModel\nVars\nx\nNLEs\nx = 1\nSubModel\nVars\nu\nNLEs\nu = 1\nend\nend\n",
-         "@ML.UnknownLblSM:u", 10, 1},
+         "@ML.SubModelAfterGroups", 8, 1},
         {"bracket before a group", "Header:\nend\n[eps = 1]\n", "@ML.AttribStartGr", 3, 1},
         // the tokenizer refuses a "]" that closes no bracket
         {"second bracket end", nle("x = 1 [eps = 1] ]"), "@ML.UnexpectedToken:]", 8, 17},
