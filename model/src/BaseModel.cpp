@@ -114,7 +114,7 @@ bool BaseModel<T, X>::readIterationLimit(const sc::TokenizedModel& model, int& l
         log("Maxiter model attrib not specified as integer! Using default value for maxIter!", LogType::Warning);
     else if (value <= 1)
         log("Too small value for maxIter! Using default value for maxIter!", LogType::Warning);
-    else if (unsigned(value) > maxIterationLimit)
+    else if (unsigned(value) > sc::maxIterationLimit)
     {
         logKey("MS.MaxIterTooLarge");
         return false;

@@ -4,6 +4,7 @@
 // kinds add their solver side (StaticSolver, DynamicSolver).
 #include <sc/IModel.h>
 #include <sc/ISolver.h>
+#include <sc/IterationLimit.h>
 #include <sc/Naming.h>
 
 #include <cstdint>
@@ -14,9 +15,6 @@ class TokenizedModel;
 struct _MI;
 } // namespace sc
 
-// The solvers keep their iteration limit in 16 bits; larger limits are
-// refused instead of wrapping.
-constexpr unsigned maxIterationLimit = 0xFFFF;
 // The iteration limit where neither the text nor the factory gives one.
 constexpr unsigned defaultIterationLimit = 200;
 // A model type of the Model line (NL 0, WLS 1, ODE 2, DAE 3) as a bit of the

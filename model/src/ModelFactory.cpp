@@ -119,7 +119,7 @@ Model* createModel(const Kind<Model>& kind, sc::ILog* pLog, unsigned maxIter)
         logKey(pLog, "MS.UnknownProblem");
         return nullptr;
     }
-    if (maxIter > maxIterationLimit)
+    if (maxIter > sc::maxIterationLimit)
     {
         logKey(pLog, "MS.MaxIterTooLarge");
         return nullptr;

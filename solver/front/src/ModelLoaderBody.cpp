@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 #include <sc/ExpressionRules.h>
+#include <sc/IterationLimit.h>
 #include <sc/ModelLoader.h>
 #include <sc/SCLib.h>
 #include <mu/LineLoader.h>
@@ -761,17 +762,11 @@ bool ModelLoader::subModelHasVariables()
     return false;
 }
 
-// The solvers hold a limit of 16 bits: one below 0 or above 65535 would
-// wrap to another limit unseen (65537 to 1).
+// A limit a solver would wrap to another; the solvers read it truncated.
 const char* ModelLoader::iterationLimitKey(const _TokV& val)
 {
     double limit = 0;
-    if (!val.getValue(limit))
-        return nullptr;
-    limit = std::trunc(limit);
-    if (limit < 0)
-        return "@ML.MaxIterNegative";
-    return limit > 65535 ? "MS.MaxIterTooLarge" : nullptr;
+    return val.getValue(limit) ? iterationLimitFault(std::trunc(limit)) : nullptr;
 }
 
 // A precision of 1 or more is often met by the start values themselves: a

@@ -55,6 +55,19 @@ void RPNDerivParser::logAt(const char* key, const Position& at)
     translateAndAddLog(key, at.line, at.column, sc::ILog::Type::Error);
 }
 
+bool RPNDerivParser::acceptsSigns(const ModelIterator& it, unsigned first, sc::ExpressionRole role)
+{
+    sc::SignRules signs(role);
+    for (unsigned k = first; k < it.getLine().nTokens; ++k)
+        if (const sc::ExpressionFault* fault = signs.next(it.getToken(k).code))
+        {
+            const Position at = positionOf(it, k);
+            translateAndAddLog(fault->key, at.line, at.column, sc::ILog::Type::Error, fault->argument);
+            return false;
+        }
+    return true;
+}
+
 void RPNDerivParser::bindModel(const sc::TokenizedModel* pModel, SolverData* pData)
 {
     _pModel = pModel;

@@ -13,6 +13,7 @@
 #include <expr/RPNParser.h>
 #include <expr/TransferFunction.h>
 #include <cnt/FixNumSet.h>
+#include <sc/ExpressionRules.h>
 #include <sc/ISignal.h>
 #include <sc/ModelLevel.h>
 #include <sc/Naming.h>
@@ -113,14 +114,15 @@ protected:
     bool startEntry(const sc::TokenizedModel* pModel, SolverData* pData, sc::ModelLevel level);
     void logAt(const char* key, const Position& at);
     void logAt(const char* key, const ModelIterator& it, unsigned token = 0) { logAt(key, positionOf(it, token)); }
+    // The signs of the line's tokens from first on, read as an expression
+    // of role: false, logged at the first that role refuses.
+    bool acceptsSigns(const ModelIterator& it, unsigned first, sc::ExpressionRole role);
 
     // Variables, parameters and initial values.
     bool parseVarsAndParams(const sc::Naming* pNaming, sc::ModelLevel level);
     void nameSymbols(const sc::Naming* pNaming, sc::ModelLevel level);
     void setSymbolInfo(sc::ModelLevel level);
     bool parseInitialValues(sc::Group group, sc::ModelLevel level, std::vector<Deferred>& deferred);
-    // A start value holds no assignment sign once it has begun.
-    bool refuseSignsInStartValue(const ModelIterator& it);
     bool evalInitialValueExpression(Value& value, const ModelIterator& it, unsigned firstToken);
     bool evalInitialValuesWithDependency(const std::vector<Deferred>& deferred, sc::ModelLevel level);
     // A start value of 1/0 or 1e400 would fail the solve with no line: it is

@@ -6,7 +6,6 @@
 #include <compile/RPNDerivParser.h>
 #include <expr/ExpressionPools.h>
 #include <expr/SolverData.h>
-#include <sc/ExpressionRules.h>
 #include <sc/SCLib.h>
 
 namespace SL_NS
@@ -232,13 +231,8 @@ sc::ExpressionType RPNDerivParser::parseAssignmentEq(ModelIterator& it, unsigned
         return ET::None;
     }
     // p = q = 5 would assign q - 5 to p, s << x = 1 feed x - 1 to s.
-    sc::SignRules signs(sc::ExpressionRole::Assignment);
-    for (unsigned k = pos - 1; k < line.nTokens; ++k)
-        if (const sc::ExpressionFault* fault = signs.next(it.getToken(k).code))
-        {
-            logAt(fault->key, it, k);
-            return ET::None;
-        }
+    if (!acceptsSigns(it, pos - 1, sc::ExpressionRole::Assignment))
+        return ET::None;
     if (op == '<')
     {
         const int stat = parseStatsAssignment(it, firstToken);

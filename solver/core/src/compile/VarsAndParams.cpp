@@ -7,7 +7,6 @@
 #include <expr/CU.h>
 #include <expr/ExpressionPools.h>
 #include <expr/SolverData.h>
-#include <sc/ExpressionRules.h>
 #include <sc/SCLib.h>
 #include <sc/Solution.h>
 
@@ -169,7 +168,8 @@ bool RPNDerivParser::parseInitialValues(sc::Group group, sc::ModelLevel level, s
             logAt("@SC.Mising=InAssign", it, 1);
             return false;
         }
-        if (!refuseSignsInStartValue(it))
+        // p = 5 = 3 would read as p = 5 - 3.
+        if (!acceptsSigns(it, 2, sc::ExpressionRole::StartValue))
             return false;
         double number = 0;
         const sc::_TokV& third = it.getToken(2);
@@ -196,20 +196,6 @@ bool RPNDerivParser::parseInitialValues(sc::Group group, sc::ModelLevel level, s
         }
         warnIfNotFinite(index, positionOf(it));
     }
-    return true;
-}
-
-// p = 5 = 3 would read as p = 5 - 3.
-bool RPNDerivParser::refuseSignsInStartValue(const ModelIterator& it)
-{
-    sc::SignRules signs(sc::ExpressionRole::StartValue);
-    for (unsigned k = 2; k < it.getLine().nTokens; ++k)
-        if (const sc::ExpressionFault* fault = signs.next(it.getToken(k).code))
-        {
-            const Position at = positionOf(it, k);
-            translateAndAddLog(fault->key, at.line, at.column, sc::ILog::Type::Error, fault->argument);
-            return false;
-        }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <math/Magnitude.h>
 #include <solvers/NRSolver.h>
 #include <mu/Assert.h>
+#include <sc/IterationLimit.h>
 #include <sc/TokenizedModel.h>
 #include <sparse/Factory.h>
 #include <xml/XmlModelReader.h>
@@ -61,10 +62,8 @@ NRSolver::NRSolver(sc::ILog* pLog, int maxIter, double precision)
 // The limit is kept in 16 bits: 100000 would become 34464 and -1 65535.
 void NRSolver::setMaxIterations(int maxIter)
 {
-    if (maxIter < 0)
-        translateAndAddLog("@ML.MaxIterNegative");
-    else if (maxIter > 0xFFFF)
-        translateAndAddLog("MS.MaxIterTooLarge");
+    if (const char* key = sc::iterationLimitFault(maxIter))
+        translateAndAddLog(key);
     else
         _maxIterations = maxIter == 0 ? defaultIterationLimit : static_cast<unsigned short>(maxIter);
 }

@@ -70,20 +70,25 @@ TEST(XmlRunFailures, TheErrorTextHoldsTheReason)
     }
 }
 
+// A model whose run fails at a row, and the row's kind and number that the
+// log names.
+template <typename T>
+struct RowCase
+{
+    const char* what;
+    Factory<T> factory;
+    std::string document;
+    S status;
+    std::vector<std::string> named;
+};
+
 // A row whose value is not finite where the iterations start (sqrt or ln
 // outside its domain) is named in the log by its kind and its number in its
 // group, an XML model having no lines; the run fails before a step, so the
 // variables keep their values.
 TEST(XmlRunFailures, ARowThatIsNotFiniteIsNamed)
 {
-    struct Case
-    {
-        const char* what;
-        Factory<double> factory;
-        std::string document;
-        S status;
-        std::vector<std::string> named;
-    };
+    using Case = RowCase<double>;
     const std::string measurements = R"xml(<MeasEqs><Eq fx="x = 1"/><Eq fx="y = 1"/></MeasEqs>)xml";
     const Case cases[] = {
         {"equation",
@@ -148,14 +153,7 @@ TEST(XmlRunFailures, ARowThatIsNotFiniteIsNamed)
 template <typename T>
 void namesTheRowAStepTakesOutOfItsDomain(const char* domain, Factory<T> nr, Factory<T> wls, Factory<T> dae)
 {
-    struct Case
-    {
-        const char* what;
-        Factory<T> factory;
-        std::string document;
-        S status;
-        std::vector<std::string> named;
-    };
+    using Case = RowCase<T>;
     const std::string root = std::string(" domain=\"") + domain + "\"";
     const Case cases[] = {
         {"equation",
