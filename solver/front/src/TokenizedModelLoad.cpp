@@ -123,13 +123,9 @@ bool TokenizedModel::loadContent(ModelLoader& loader, mu::LineLoader& source, td
     _copyCount = loader.getCopyCount();
     if (!loader.createTokenLists(source, line, _complex ? Domain::Complex : Domain::Real))
         return false;
-    if (!countExpressions(_mainGroups, _mainLines, ModelLevel::Main) ||
-        !countExpressions(_subGroups, _subLines, ModelLevel::SubModel) || !loader.subModelHasVariables())
-        return false;
-    if (_subGroups[static_cast<unsigned>(Group::Vars)].nLines > 0 &&
-        !loader.getSolverType(ModelLevel::SubModel, _subInfo))
-        return false;
-    return loader.getSolverType(ModelLevel::Main, _mainInfo);
+    // the body pass read each level's information at its model line
+    return countExpressions(_mainGroups, _mainLines, ModelLevel::Main) &&
+           countExpressions(_subGroups, _subLines, ModelLevel::SubModel) && loader.subModelHasVariables();
 }
 
 // Between the passes: the sub-model shares the first copyPars parameters of

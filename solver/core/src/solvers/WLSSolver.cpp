@@ -347,6 +347,15 @@ double WLSSolver::takeStep()
     return largest;
 }
 
+// The estimate converges when its step is below the precision and its
+// constraints within ten times it: the test the last step failed.
+sc::Solution WLSSolver::iterationLimitAfter(double step)
+{
+    if (!(step < _precision) || !hasConstraints())
+        return reportIterationLimit("the largest change of a variable", step, _precision);
+    return reportIterationLimit("the sum of the constraints' residuals", constraintResidual(), 10 * _precision);
+}
+
 double WLSSolver::constraintResidual()
 {
     evaluateLimits(false);
@@ -458,7 +467,7 @@ struct WLSSolver::Pass
             // A small step whose constraints stay unmet goes on, and so
             // meets these stops too.
             if (const sc::Solution stop = s.stopAfter(i, step, reference); stop != S::Iterating)
-                return stop;
+                return stop == S::MaximumIteration ? s.iterationLimitAfter(step) : stop;
             s.continueIterating();
         }
     }

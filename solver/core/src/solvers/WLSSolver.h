@@ -87,6 +87,9 @@ private:
     double takeStep();
     // The L1 norm of c(x) at the present x.
     double constraintResidual();
+    // The iteration limit ended the estimate after a step of this size:
+    // reported with the test it failed.
+    sc::Solution iterationLimitAfter(double step);
     // A measurement or constraint of the last evaluation whose value is not
     // finite is named under key; true when there is one.
     bool reportNonFiniteRows(const char* key) const;
