@@ -214,6 +214,8 @@ constexpr Entry s_logged[] = {
     {"@ET.MFnPremEnd", "@ ends after ',' without its second argument"},
     {"@ET.MFnNoVar2", "the second argument of @ must be a parameter or a number, not a variable"},
     {"@ET.MFnNoVar3", "the third argument of @ must be a parameter or a number, not a variable"},
+    {"@ET.MFnArgImaginary", "each argument of @ after the first is read as a real number: this one has an "
+                            "imaginary part, which would be dropped"},
     {"@ET.ExpPremEnd", "@ ends before its third argument"},
     {"@ET.Exp,InMFn", "@ needs ',' before its third argument"},
     {"@ET.ExpPremEndFn", "@ ends after ',' without its third argument"},
@@ -399,6 +401,10 @@ constexpr Entry s_logged[] = {
     {"@SC.TFBadFormat", "the transfer function is not a ratio of polynomials in s"},
     {"@SC.TFPolyCoefficent", "the polynomial coefficients of the transfer function cannot be read: its "
                              "products expand to too many terms"},
+    {"@SC.TFCoefficientVaries",
+     "a coefficient of the transfer function reads @, which changes from step to step (a variable, or the time t); "
+     "coefficients are numbers, parameters and expressions of them: write a varying gain or time constant as an "
+     "equation of NLEs or ODEs"},
     {"@SC.TFUNotVarNorParam", "the input of the transfer function must be a variable"},
     {"@SC.TFYNotVariable", "the output of the transfer function must be a variable"},
     {"@SC.TFsCannotMakeET", "the transfer function cannot be read as an expression"},

@@ -223,6 +223,10 @@ protected:
     // model's symbols), from row on.
     TFFault writeTransferFunction(ExpressionTree& tree, const sTF& tf, const matrix::Butcher<3>& tableau,
                                   unsigned& row);
+    // The first token of the lexed fraction that reads a variable or t, with
+    // its column in the text the lexer read; null when every coefficient is
+    // constant, as the state-space form takes them.
+    const Token* varyingCoefficient(std::uint16_t& column) const;
 
     // Equations.
     bool parseNLEquation(ModelIterator& it, unsigned eq, unsigned& count, char kind);

@@ -11,6 +11,7 @@
 #include <mu/Assert.h>
 #include <mu/Utils.h>
 
+#include <complex>
 #include <cstdio>
 #include <string>
 
@@ -290,6 +291,13 @@ struct ExpressionTree::Builder
         if (isVariable(*p))
         {
             fail(noVarKey, 200, nameOf(fn));
+            return nullptr;
+        }
+        // The functions read these arguments as real numbers (lim clamps the
+        // real part): an imaginary part would be dropped without a word.
+        if (p->isNumeric() && std::imag(p->value) != 0)
+        {
+            fail("@ET.MFnArgImaginary", argumentReported, nameOf(fn));
             return nullptr;
         }
         countLeaf(*p);

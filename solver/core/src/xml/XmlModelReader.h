@@ -205,6 +205,8 @@ private:
     // The symbol of a Var of that name; -1 for any other name.
     int declaredVariable(const std::string& name) const;
     bool writeTransferFunctions(unsigned& row);
+    // False after an entry at the first name that a coefficient must not read.
+    bool hasConstantCoefficients(const TFText& text);
     bool failTransferFunction(const TFText& text, TFFault fault);
 
     // Equations.
