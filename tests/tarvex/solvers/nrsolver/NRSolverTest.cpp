@@ -356,7 +356,7 @@ TEST(NRSolver, LimitBoundsAreRealNumbers)
         double x;            // clamp(3, lower, upper); NaN: refused
         unsigned column = 0; // of the refused bound
     };
-    const double refused = std::nan("");
+    [[maybe_unused]] const double refused = std::nan("");
     const std::vector<Case> cases = {
         {"lo", "hi", 2},
         {"-1", "1e300", 3},
