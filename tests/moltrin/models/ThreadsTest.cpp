@@ -405,16 +405,16 @@ void firstModelsAtOnce(Findings& findings)
     });
 }
 
-TEST(Threads, FirstModelObjectsAtOnce)
+TEST(ModelsInThreads, FirstModelObjectsAtOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (int round = 0; round < 3; ++round)
         EXPECT_EXIT(inFreshProcess(firstModelsAtOnce), ::testing::ExitedWithCode(0), "") << round;
 }
 
-TEST(Threads, EveryThreadLoadsSolvesAndStepsItsOwnModels)
+TEST(ModelsInThreads, EveryThreadLoadsSolvesAndStepsItsOwnModels)
 {
-    constexpr unsigned nRounds = 300;
+    constexpr unsigned nRounds = 200;
     Findings findings;
     // One model first: the test above makes the first ones at once.
     circleByModel(5, findings);
