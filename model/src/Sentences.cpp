@@ -24,6 +24,8 @@ struct Entry
 // Keys that the libraries log today.
 constexpr Entry s_logged[] = {
     // Header and declarations of the model text
+    {"@ML.NoVocabulary", "the vocabulary of the model language is not filled: call sc::reserveNamings, "
+                         "sc::setDefaultDataForAllNamings and sc::setDefaultDataForNaming before the first load"},
     {"@ML.HeaderIncorrectOrMissing", "the model text must begin with a header: a line 'Header:', settings and 'end'"},
     {"@ML.HeaderTokError", "the header holds text that cannot be read"},
     {"@ML.HeaderFirstTokenErr", "the model text must begin with 'Header:'"},

@@ -211,11 +211,14 @@ private:
     const td::StringExt* poolCopy(const char* text, std::uint32_t len);
 
     ILog* _pLog = nullptr;
-    Tokenizer& _tokenizer;
+    // The declaration pass's own: loads in other threads share no tokenizer.
+    Tokenizer _tokenizer;
     TokenizedModel& _model;
     Naming& _naming;
     TokenizedModel::TranslateFn _translate;
-    td::String _complexDomainText;
+    // The vocabulary's text, read in place: copying a shared string changes
+    // its count of holders, which loads in other threads change too.
+    const td::String& _complexDomainText;
     const Tokenizer::FnDict* _pRealFunctions = nullptr;
     const Tokenizer::FnDict* _pCmplxFunctions = nullptr;
     const Tokenizer::ReservedDict* _pReserved = nullptr;

@@ -10,8 +10,7 @@ namespace sc
 {
 
 ModelLoader::ModelLoader(TokenizedModel& model, bool resetNaming)
-    : _tokenizer(s_tokenizer)
-    , _model(model)
+    : _model(model)
     , _naming(model._naming)
     , _translate(model._translate)
     , _complexDomainText(s_strComplexAttribValue)

@@ -87,6 +87,20 @@ TEST(Header, SwitchesStringsAndDefaults)
     EXPECT_TRUE(stated.model->isHeaderParamStated(HeaderParam::report));
 }
 
+TEST(Header, BeforeALoadTheDefaultsAnswer)
+{
+    test::Load ld;
+    int i = 0;
+    double d = 0;
+    EXPECT_EQ(ld.model->getHeaderParamValue(HeaderParam::maxIter, i), 1);
+    EXPECT_EQ(i, 200);
+    EXPECT_EQ(ld.model->getHeaderParamValue(HeaderParam::dTime, d), 1);
+    EXPECT_EQ(d, 0.001);
+    EXPECT_EQ(ld.model->getReportingType(), 2);
+    EXPECT_TRUE(ld.model->getHeaderParamString(HeaderParam::txtFile).isEmpty());
+    EXPECT_FALSE(ld.model->isHeaderParamStated(HeaderParam::maxIter));
+}
+
 TEST(Header, Errors)
 {
     struct Case
