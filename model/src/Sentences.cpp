@@ -353,6 +353,8 @@ constexpr Entry s_logged[] = {
     {"@CE.WLSEErrorSolve", "the normal equations of the measurement model cannot be solved"},
     {"@CE.WLSEUndetermined", "the measurements leave @ undetermined: a measurement or constraint that fixes it is "
                              "missing"},
+    {"@CE.WLSEWeightsApart", "the measurements fix @ only through weights too far apart for the normal equations, "
+                             "whose rounding loses the lighter measurements: bring the weights closer together"},
     {"@CE.WLSECDependent", "@ @ depends on the other constraints or contradicts them: the constraints must be "
                            "independent of each other"},
     // Differential models and their discretisation

@@ -268,8 +268,9 @@ private:
     // No generator named like a symbol: run once the symbols are named.
     bool checkGeneratorNames();
     // The statistic that "name << rest" feeds, after its expressions went to
-    // the statistic's inputs; -1 after an entry.
-    int parseStatsAssignment(const char* name, const char* rest);
+    // the statistic's inputs after those of its earlier lines and e became
+    // the line's evaluator; -1 after an entry.
+    int parseStatsAssignment(const char* name, const char* rest, Evaluator* e);
 
     // Child models.
     template <typename TNode>
