@@ -34,7 +34,9 @@ struct ExpressionFault
 // The assignment signs (=, *=, /=, +=, -=, ^=, and << of a statistic's
 // feed) of one expression, given its tokens in order: an equation holds one
 // '=' after its left side, a condition none, an assignment only its own
-// sign (a feed more <<), a start value none.
+// sign (a feed more <<), a start value none. Of the operators that stand
+// between expressions (<< and ->) or nowhere (>> and <-), no expression
+// holds another.
 class SignRules
 {
 public:

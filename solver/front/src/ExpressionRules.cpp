@@ -16,6 +16,32 @@ const ExpressionFault notUtf8 {"@ML.NotUTF8", "A byte that is not UTF-8"};
 const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a line break, where model text would end "
                                                    "the expression"};
 
+// << and -> stand between expressions, never inside one: << before a
+// statistic's feed, -> after a case's condition (and either after a plot
+// item's word); >> and <- stand nowhere. Inside an expression each would
+// read as '='.
+const ExpressionFault feedOutOfPlace {"@ML.OperatorOutOfPlace", "'<<' in an expression, where it has no meaning", "<<"};
+const ExpressionFault caseArrowOutOfPlace {"@ML.OperatorOutOfPlace", "'->' in an expression, where it has no meaning",
+                                           "->"};
+const ExpressionFault shiftRight {"@ML.OperatorOutOfPlace", "'>>' in an expression, where it has no meaning", ">>"};
+const ExpressionFault leftArrow {"@ML.OperatorOutOfPlace", "'<-' in an expression, where it has no meaning", "<-"};
+
+// An assignment's own sign may be <<, which a feed repeats before each of
+// its expressions.
+const ExpressionFault* misplacedOperator(Token t, ExpressionRole role, Token own)
+{
+    switch (t)
+    {
+    case Token::ShiftLeft:
+        return role == ExpressionRole::Assignment && (own == Token::Error || own == Token::ShiftLeft) ? nullptr
+                                                                                                      : &feedOutOfPlace;
+    case Token::RightArrow: return &caseArrowOutOfPlace;
+    case Token::ShiftRight: return &shiftRight;
+    case Token::LeftArrow: return &leftArrow;
+    default: return nullptr;
+    }
+}
+
 bool isCompound(Token t) { return t >= Token::MultAssign && t <= Token::PowerAssign; }
 
 bool isAsciiLetterOrDigit(char c)
@@ -53,6 +79,8 @@ const ExpressionFault nulInText {"@ML.NulInText", "A NUL byte (character code 0)
 
 const ExpressionFault* SignRules::next(Token t, char after)
 {
+    if (const ExpressionFault* fault = misplacedOperator(t, _role, _own))
+        return fault;
     const bool sign =
         t == Token::Assign || isCompound(t) || (t == Token::ShiftLeft && _role == ExpressionRole::Assignment);
     if (!sign)
