@@ -13,12 +13,10 @@
 // anywhere else is the tokenizer's EndOfInput error. Every error is a
 // mu::ParserException that the entry points catch, keep as the last error and
 // report to a logger.
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <type_traits>
-#include <vector>
 
 #include <cnt/HashList.h>
 #include <cnt/Stack.h>
@@ -29,6 +27,7 @@
 #include <mu/ParserException.h>
 #include <mu/Tokenizer.h>
 #include <td/String.h>
+#include <xml/NameSet.h>
 
 namespace xml
 {
@@ -445,11 +444,8 @@ private:
     // one and drop the other unseen. The cursor stands after the name.
     void refuseRepeated(const NameEntry* pName)
     {
-        if (std::find(_attribNames.begin(), _attribNames.end(), pName) == _attribNames.end())
-        {
-            _attribNames.push_back(pName);
+        if (_attribNames.insert(pName))
             return;
-        }
         td::String message;
         message.format("Attribute '%s' is given twice in element '%s'", pName->pStr->c_str(),
                        _openNames.top()->pStr->c_str());
@@ -519,8 +515,8 @@ private:
     [[no_unique_address]] std::conditional_t<FROM_MEMORY, NoFile, std::ifstream> _file;
     NameList _names;
     cnt::Stack<const NameEntry*, 16> _openNames;
-    std::vector<const NameEntry*> _attribNames; // of the element whose attributes are read
-    bool _elementOpened = false;                // the root element has been opened
+    NameSet<NameEntry> _attribNames; // of the element whose attributes are read
+    bool _elementOpened = false;     // the root element has been opened
     mu::ParserException _lastError;
 };
 } // namespace xml

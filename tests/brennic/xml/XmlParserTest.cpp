@@ -352,6 +352,19 @@ TEST(XmlParserTest, AnAttributeGivenTwiceIsRefusedAtItsColumn)
             EXPECT_EQ(o.column, c.column);
         }
     }
+    // The last of 3000 attributes repeats the first: found however large
+    // the element (and the table of its names) grew.
+    std::string many = d + "<r><a";
+    for (int i = 0; i < 3000; ++i)
+        many += " a" + std::to_string(i) + "='1'";
+    const int column = int(many.size() - d.size()) + 2;
+    many += " a0='2'/></r>";
+    for (const Outcome& o : {test::parseInMemory(many), test::parseAsFile(many)})
+    {
+        EXPECT_EQ(o.message, "Attribute 'a0' is given twice in element 'a'");
+        EXPECT_EQ(o.line, 1);
+        EXPECT_EQ(o.column, column);
+    }
     // Names that differ in case or share a hash, and a name again in
     // another element, are other attributes.
     const std::string apart = d + "<r a='1' A='2' bA='3' ca='4'><s a='5'/></r>";
