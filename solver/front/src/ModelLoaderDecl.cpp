@@ -205,6 +205,18 @@ bool ModelLoader::reportCopyClash(UserLabel kind, const td::StringExt& name)
     return true;
 }
 
+namespace
+{
+// A dynamic model's own parameters: its time step and its time.
+constexpr const char* deltaTimeName = "dT";
+constexpr const char* timeName = "t";
+} // namespace
+
+bool ModelLoader::isTimeName(const char* name)
+{
+    return std::strcmp(name, timeName) == 0 || std::strcmp(name, deltaTimeName) == 0;
+}
+
 // Dynamic models get the time step "dT" and the time "t" as parameters of
 // the main model, after the declared ones, unless they declare them.
 void ModelLoader::addTimeDomainParams()
@@ -220,8 +232,8 @@ void ModelLoader::addTimeDomainParams()
         params.try_emplace(*poolCopy(name, static_cast<std::uint32_t>(std::strlen(name))), index);
         return static_cast<int>(index);
     };
-    _model._deltaTimeParam[0] = indexOf("dT");
-    _model._timeParam[0] = indexOf("t");
+    _model._deltaTimeParam[0] = indexOf(deltaTimeName);
+    _model._timeParam[0] = indexOf(timeName);
 }
 
 bool ModelLoader::isComplexDomain(const char* text) const
@@ -310,7 +322,8 @@ bool ModelLoader::loadVarsAndParams(mu::LineLoader& source, td::MutableString& l
     DeclState st;
     // the pass goes on from the line after the header
     std::uint32_t lineNo = _headerLines;
-    while (!st.done && source.getLine(line))
+    // a line joined by lone carriage returns is the body pass's to report
+    while (!st.done && source.getLine(line) && !source.heldLoneCarriageReturn())
         declarationLine(st, line, ++lineNo);
     addTimeDomainParams();
     return true;
@@ -463,7 +476,14 @@ std::optional<Location> ModelLoader::declarationLocation(Group group, int modelL
 
 void ModelLoader::declare(const Tokenizer& tok, Group group, int modelLines, std::uint32_t line)
 {
-    if (const std::optional<Location> loc = declarationLocation(group, modelLines, line))
+    const std::optional<Location> loc = declarationLocation(group, modelLines, line);
+    if (!loc)
+        return;
+    // A dynamic model's time and step are parameters its solver sets: as a
+    // variable, t would take an equation that no line gives it.
+    if (*loc == Location::MainVars && _dynamic && isTimeName(tok.text()))
+        reportError("@ML.TimeNameInVars", line, tok._firstColumn + 1, tok.text());
+    else
         insertVarPrParam(tok.text(), line, tok._firstColumn + 1, *loc);
 }
 

@@ -207,7 +207,7 @@ void RPNDerivParser::loadStats(const sc::Naming* pNaming, sc::ModelLevel level)
     }
 }
 
-int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned firstToken)
+int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned firstToken, Evaluator* e)
 {
     const sc::_tl& line = it.getLine();
     if (line.nTokens <= firstToken + 2)
@@ -221,7 +221,6 @@ int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned first
         logAt("@CS.StatsToNotStatVar", it, firstToken);
         return -1;
     }
-    unsigned nFeeds = 0;
     for (unsigned k = firstToken + 1; k < line.nTokens; ++k)
     {
         if (it.getToken(k).code == it.getToken(k - 1).code)
@@ -229,11 +228,10 @@ int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned first
             logAt("@CS.StatsStrWrongExpr", it, k);
             return -1;
         }
-        nFeeds += it.getToken(k).code == sc::Token::ShiftLeft;
     }
     const int index = int(name.id);
     EvaluatorVect& inputs = _pSolverData->pStats->getInputs(std::size_t(index));
-    inputs.reserve(nFeeds);
+    const std::size_t firstFeed = inputs.size();
     inputs.setSolver(&solver());
     // Each << opens a feed that runs to the next << or the end of the line.
     unsigned k = firstToken + 1;
@@ -268,15 +266,16 @@ int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned first
             logAt("@CS.StatsCannotMakeExpressionTree", it, firstToken);
             return -1;
         }
-        Evaluator* e = _pSolverData->pPools->evaluators.getEntry();
-        if (!tree.createPostFix(e))
+        Evaluator* pFeed = _pSolverData->pPools->evaluators.getEntry();
+        if (!tree.createPostFix(pFeed))
         {
             logAt("@CS.StatsCannotMakePostfix", it, firstToken);
             return -1;
         }
-        inputs.addEvaluator(e);
+        inputs.addEvaluator(pFeed);
         k = end;
     }
+    e->setStatistics(index, unsigned(firstFeed), unsigned(inputs.size() - firstFeed));
     return index;
 }
 } // namespace SL_NS

@@ -63,6 +63,7 @@ public:
                          sc::ExpressionType& exprType, unsigned upperBound);
 
     TokenList& getTokenList() { return _tokenList; }
+    const TokenList& getTokenList() const { return _tokenList; }
     // The word the last text failed on because it names nothing; empty when
     // it failed otherwise or not at all.
     const std::string& getUnknownWord() const { return _unknownWord; }

@@ -139,10 +139,8 @@ bool XmlModelReader::parseAssignmentText(const td::StringExt& fx, Evaluator* e, 
     const char* rest = text + exprStart;
     if (op == '<')
     {
-        const int stat = parseStatsAssignment(name.c_str(), rest);
-        if (stat < 0)
+        if (parseStatsAssignment(name.c_str(), rest, e) < 0)
             return fail("Canot parse stats assignment to stats object name=@", name.c_str());
-        e->setStatistics(stat);
         return true;
     }
     const FormTexts& texts = textsOf(form);

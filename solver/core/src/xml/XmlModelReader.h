@@ -233,6 +233,8 @@ private:
     // The symbol of a Var of that name; -1 for any other name.
     int declaredVariable(const std::string& name) const;
     bool writeTransferFunctions(unsigned& row);
+    // False after an entry at the first name that a coefficient must not read.
+    bool hasConstantCoefficients(const TFText& text);
     bool failTransferFunction(const TFText& text, TFFault fault);
 
     // Equations.
@@ -294,8 +296,9 @@ private:
     // No generator named like a symbol: run once the symbols are named.
     bool checkGeneratorNames();
     // The statistic that "name << rest" feeds, after its expressions went to
-    // the statistic's inputs; -1 after an entry.
-    int parseStatsAssignment(const char* name, const char* rest);
+    // the statistic's inputs after those of its earlier lines and e became
+    // the line's evaluator; -1 after an entry.
+    int parseStatsAssignment(const char* name, const char* rest, Evaluator* e);
 
     // Child models.
     template <typename TNode>

@@ -76,7 +76,7 @@ bool XmlModelReader::checkStatsNames()
     return true;
 }
 
-int XmlModelReader::parseStatsAssignment(const char* name, const char* rest)
+int XmlModelReader::parseStatsAssignment(const char* name, const char* rest, Evaluator* e)
 {
     StatsManager& stats = *_pSolverData->pStats;
     const int stat = stats.find(name);
@@ -96,7 +96,7 @@ int XmlModelReader::parseStatsAssignment(const char* name, const char* rest)
         return -1;
     }
     EvaluatorVect& inputs = stats.getInputs(std::size_t(stat));
-    inputs.reserve(several ? nLess / 2 + 1 : 1);
+    const std::size_t firstFeed = inputs.size();
     inputs.setSolver(&solver());
     std::string_view remaining = all;
     for (;;)
@@ -109,17 +109,20 @@ int XmlModelReader::parseStatsAssignment(const char* name, const char* rest)
         }
         _text.assign(remaining.substr(0, less));
         _lastUsed.clean();
-        Evaluator* e = _pSolverData->pPools->evaluators.getEntry();
-        switch (compileText(_text.c_str(), e))
+        Evaluator* pFeed = _pSolverData->pPools->evaluators.getEntry();
+        switch (compileText(_text.c_str(), pFeed))
         {
         case 1: fail("Error in Stats assignment part: @", _text.c_str()); return -1;
         case 2: fail("Cannot make expression for stats assignment part: @", _text.c_str()); return -1;
         case 3: fail("Cannot create evaluator for stats assignment part: @", _text.c_str()); return -1;
         default: break;
         }
-        inputs.addEvaluator(e);
+        inputs.addEvaluator(pFeed);
         if (less == std::string_view::npos)
+        {
+            e->setStatistics(stat, unsigned(firstFeed), unsigned(inputs.size() - firstFeed));
             return stat;
+        }
         remaining = remaining.substr(less + 2);
     }
 }

@@ -143,7 +143,7 @@ bool XmlModelReader::writeTransferFunctions(unsigned& row)
         beginRowsOf(sc::Group::TFs, k + 1, 0);
         const TFText& text = _tfTexts[k];
         ExpressionTree& tree = *newTree();
-        if (!lexTransferFunction(text, tree, false))
+        if (!lexTransferFunction(text, tree, false) || !hasConstantCoefficients(text))
             return failEquation(k);
         // Over the symbols a name that stands for none is badly formed.
         sTF form;
@@ -164,6 +164,19 @@ bool XmlModelReader::writeTransferFunctions(unsigned& row)
     }
     _pSolverData->location = SolutionLocation::Other;
     return true;
+}
+
+bool XmlModelReader::hasConstantCoefficients(const TFText& text)
+{
+    std::uint16_t column = 0;
+    const Token* pVarying = varyingCoefficient(column);
+    if (!pVarying)
+        return true;
+    const auto fractionColumn = unsigned(text.fraction - text.pFx->c_str());
+    return fail("A coefficient of the transfer function reads @, which changes from step to step (a variable, or "
+                "the time t); coefficients are numbers, parameters and expressions of them [@], column @: @",
+                _pSolverData->getLeafNameForLog(*pVarying), "@SC.TFCoefficientVaries", fractionColumn + column,
+                *text.pFx);
 }
 
 bool XmlModelReader::failTransferFunction(const TFText& text, TFFault fault)
