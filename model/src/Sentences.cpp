@@ -75,6 +75,8 @@ constexpr Entry s_logged[] = {
                            "parameters that the solver sets; give the variable another name"},
     {"@ML.NameIsReserved", "the name @ is a word of the model language (a function, constant, group name or reserved "
                            "word) and cannot be declared"},
+    {"@ML.NameNotOneWord", "the name @ is not one word: a name holds letters, digits and '_', and does not begin "
+                           "with a digit"},
     {"@SC.EmpryParamName", "a main-model parameter without a name cannot be copied into the sub-model"},
     // The body of the model text
     {"@ML.GroupRepeated", "this group appears a second time; each group appears once in a model"},

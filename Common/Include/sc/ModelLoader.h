@@ -146,7 +146,7 @@ private:
     void reportDuplicate(const char* key, const char* name, std::uint32_t line, std::uint32_t column);
     void reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type);
     static const char* iterationLimitKey(const _TokV& val);
-    void warnIfEpsMetAtStart(const _MI& info, std::uint32_t line, std::uint16_t column);
+    void warnAboutEps(_MI& info, std::uint32_t line, std::uint16_t column);
 
     // Declaration pass steps.
     void prepareDeclarations();

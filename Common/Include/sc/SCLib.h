@@ -5,7 +5,9 @@
 // the rest exist once per naming (a numbered vocabulary set, 0 the default).
 // The tables are filled before the first model text is read, and only read
 // by the loads.
+#include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <cnt/Array.h>
 #include <cnt/Dictionary.h>
 #include <cnt/SafeFullVector.h>
@@ -182,6 +184,12 @@ void setSolutionOKReportStringType(SolutionOKReportStringType type);
 SolutionOKReportStringType getSolutionOKReportStringType(
     SolutionOKReportStringType unused = SolutionOKReportStringType::OK);
 const td::String& getSolutionOKReportString();
+
+// What the tokenizer reads a word as (true and false it reads itself) with
+// the vocabulary that the model library registers (complex: a complex
+// model's), and its identifier there; Name for a word of no other kind. For
+// a name given outside model text, which no naming's dictionaries read.
+Token defaultWordKind(std::string_view word, bool complex, std::uint16_t& identifier);
 
 // The signal kind named by a "signal" attribute value; None for a null or
 // empty name and for any other text (the comparison is exact).

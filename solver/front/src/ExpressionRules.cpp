@@ -1,6 +1,8 @@
 #include <sc/ExpressionRules.h>
 #include <sc/TokenizerBase.h>
 
+#include <utility>
+
 namespace sc
 {
 namespace
@@ -13,6 +15,10 @@ const ExpressionFault secondSign {"@SC.TwoAssignmentOperators", "A second assign
 const ExpressionFault equalsInStartValue {"@SC.=InStartValue", "'=' in a start value"};
 const ExpressionFault equalsForOperand {"@ET.OperAfterOper", "The operator = stands where an operand is expected", "="};
 const ExpressionFault notUtf8 {"@ML.NotUTF8", "A byte that is not UTF-8"};
+const ExpressionFault operatorBeforeEquals {"@SC.OperatorAfter=", "An operator right before '='"};
+const ExpressionFault unicodeSpace {"@ML.UnicodeSpace", "A character that is invisible or looks like a blank, which "
+                                                        "model text does not read as one"};
+const ExpressionFault unicodeDash {"@ML.UnicodeDash", "A character that looks like the minus sign '-' but is not it"};
 const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a line break, where model text would end "
                                                    "the expression"};
 
@@ -43,6 +49,12 @@ const ExpressionFault* misplacedOperator(Token t, ExpressionRole role, Token own
 }
 
 bool isCompound(Token t) { return t >= Token::MultAssign && t <= Token::PowerAssign; }
+
+// The arithmetic, logical and comparison operators.
+bool isOperator(Token t)
+{
+    return (t >= Token::Plus && t <= Token::Power) || (t >= Token::Not && t <= Token::NotEqual);
+}
 
 bool isAsciiLetterOrDigit(char c)
 {
@@ -77,8 +89,21 @@ bool goesOnAfterBreak(std::string_view text, std::size_t start)
 
 const ExpressionFault nulInText {"@ML.NulInText", "A NUL byte (character code 0) in the text"};
 
+ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok)
+{
+    if (tok.refusedNul())
+        return {&nulInText, tok._firstColumn + 1};
+    // Such a byte or character is pointed at itself, after what its word read.
+    if (tok.refusedNonUtf8())
+        return {&notUtf8, tok._column + 1};
+    if (const LookAlike* pLookAlike = tok.refusedLookAlike())
+        return {pLookAlike->dash ? &unicodeDash : &unicodeSpace, tok._column + 1, pLookAlike->name};
+    return {};
+}
+
 const ExpressionFault* SignRules::next(Token t, char after)
 {
+    const bool afterOperator = std::exchange(_afterOperator, isOperator(t));
     if (const ExpressionFault* fault = misplacedOperator(t, _role, _own))
         return fault;
     const bool sign =
@@ -106,6 +131,9 @@ const ExpressionFault* SignRules::next(Token t, char after)
         // An equation begins with its left side: "= x - 2" has none.
         if (!_begun)
             return &equalsForOperand;
+        // "y - x- = 1": the residual would join the '-' to the right side's sign.
+        if (afterOperator)
+            return &operatorBeforeEquals;
         break;
     case ExpressionRole::Assignment:
         // A statistic's feed separates its expressions by <<.
@@ -147,10 +175,8 @@ ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, 
         }
         if (t == Token::Error)
         {
-            if (tok.refusedNul())
-                return {&nulInText, column};
-            if (tok.refusedNonUtf8())
-                return {&notUtf8, tok._column + 1};
+            if (const ExpressionCheck refused = refusedCharacter(tok); refused.fault)
+                return refused;
             // Other characters are the expression reader's to name; one it
             // does not step over ends the look here.
             if (tok._position == before)

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <strings.h>
+#include <sc/ExpressionRules.h>
 #include <sc/ModelLoader.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
@@ -67,24 +68,18 @@ ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32
 // a blank or a minus sign.
 const char* ModelLoader::tokenErrorKey(const Tokenizer& tok, const char* key)
 {
-    if (tok.refusedNul())
-        return "@ML.NulInText";
-    if (const LookAlike* pLookAlike = tok.refusedLookAlike())
-        return pLookAlike->dash ? "@ML.UnicodeDash" : "@ML.UnicodeSpace";
-    return tok.refusedNonUtf8() ? "@ML.NotUTF8" : key;
+    const ExpressionCheck refused = refusedCharacter(tok);
+    return refused.fault ? refused.fault->key : key;
 }
 
 // The name of the character a token was refused at, for the key above.
-const char* ModelLoader::tokenErrorName(const Tokenizer& tok)
-{
-    const LookAlike* pLookAlike = tok.refusedLookAlike();
-    return pLookAlike ? pLookAlike->name : nullptr;
-}
+const char* ModelLoader::tokenErrorName(const Tokenizer& tok) { return refusedCharacter(tok).argument; }
 
 // Such a byte or character is pointed at itself, after what its word read.
 std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
 {
-    return (tok.refusedNonUtf8() || tok.refusedLookAlike() ? tok._column : tok._firstColumn) + 1;
+    const ExpressionCheck refused = refusedCharacter(tok);
+    return refused.fault ? refused.column : tok._firstColumn + 1;
 }
 
 // The comma just read (or, with the offset 1, the one that follows the token

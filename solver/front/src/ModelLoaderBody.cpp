@@ -12,6 +12,7 @@
 #include <vector>
 #include <sc/ExpressionRules.h>
 #include <sc/IterationLimit.h>
+#include <sc/Precision.h>
 #include <sc/ModelLoader.h>
 #include <sc/SCLib.h>
 #include <mu/LineLoader.h>
@@ -760,7 +761,7 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
     if (head.code != Token::Group ||
         (head.id != static_cast<std::uint32_t>(Group::Model) && head.id != static_cast<std::uint32_t>(Group::SubModel)))
         return true;
-    std::uint16_t epsColumn = 0;
+    const _TokV* pEps = nullptr;
     for (std::uint32_t i = 0; i < first.nAttribs; ++i)
     {
         const _TokV& val = _model._attribTokens[first.firstAttrib + i];
@@ -783,13 +784,7 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
         case AttribID::method: info.method = val.pStr; break;
         case AttribID::eps:
             val.getValue(info.eps);
-            // No residual falls below a precision of 0 or less: it is replaced.
-            if (info.eps <= 0)
-            {
-                info.eps = 1e-6;
-                reportModelInfo("@ML.NegativeEpsUseDefault", first.line, val.column, ILog::Type::Warning);
-            }
-            epsColumn = val.column;
+            pEps = &val;
             break;
         case AttribID::maxIter: key = iterationLimitKey(val); break;
         case AttribID::name: info.name = val.pStr; break;
@@ -801,7 +796,8 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
             return false;
         }
     }
-    warnIfEpsMetAtStart(info, first.line, epsColumn);
+    if (pEps)
+        warnAboutEps(info, first.line, pEps->column);
     return true;
 }
 
@@ -837,14 +833,18 @@ const char* ModelLoader::iterationLimitKey(const _TokV& val)
     return val.getValue(limit) ? iterationLimitFault(std::trunc(limit)) : nullptr;
 }
 
-// A precision of 1 or more is often met by the start values themselves: a
-// solve would end there with OK, before any iteration. An explicit
-// integrator reads no eps.
-void ModelLoader::warnIfEpsMetAtStart(const _MI& info, std::uint32_t line, std::uint16_t column)
+// No residual falls below a precision of 0 or less: it is replaced. One of
+// 1 or more is often met by the start values themselves. Either is warned at
+// its value; an explicit integrator reads no eps.
+void ModelLoader::warnAboutEps(_MI& info, std::uint32_t line, std::uint16_t column)
 {
     constexpr std::uint8_t odeModel = 2;
-    if (column != 0 && info.eps >= 1 && info.type != odeModel)
-        reportModelInfo("@ML.EpsMetAtStart", line, column, ILog::Type::Warning);
+    const char* key = precisionWarning(info.eps, info.type != odeModel);
+    if (!key)
+        return;
+    if (!(info.eps > 0))
+        info.eps = defaultPrecision;
+    reportModelInfo(key, line, column, ILog::Type::Warning);
 }
 
 // Types match on their leading letters: "NL" on two, the others on three.

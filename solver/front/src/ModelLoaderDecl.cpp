@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 #include <sc/ModelLoader.h>
+#include <sc/NameRule.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
 
@@ -23,33 +24,10 @@ bool assignFollows(const ModelLoader::Tokenizer& tok)
     return p[0] == '=' && p[1] != '=';
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A word of the language that stands where a declaration's name stands: no
-// expression could read a symbol of that name. A group name, "end" and
-// "@main" give a line its structure there, so they stand for a name only
-// when "=" follows them.
-bool isLanguageWord(const ModelLoader::Tokenizer& tok, Token t)
+// The word read is one of the language where a declaration's name stands.
+bool declaresLanguageWord(const ModelLoader::Tokenizer& tok, Token t)
 {
-    switch (t)
-    {
-    case Token::Function:
-    case Token::SpecialConst:
-    case Token::EmbeddedParam:
-    case Token::True:
-    case Token::False: return true;
-    case Token::Not:
-    case Token::Or:
-    case Token::And:
-    case Token::Xor: return isAsciiLetter(*tok.text()); // the words, not ! || && ##
-    case Token::Reserved:
-    {
-        const auto id = static_cast<ReservedID>(tok._identifier);
-        return (id != ReservedID::End && id != ReservedID::Main) || assignFollows(tok);
-    }
-    case Token::Group: return assignFollows(tok);
-    default: return false;
-    }
+    return isLanguageWord(t, tok._identifier, tok.text(), assignFollows(tok));
 }
 } // namespace
 
@@ -375,7 +353,7 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
         const bool atStart = exprStart;
         exprStart = false;
         // refused, the word is then read on like a declared name
-        if (atStart && st.openGroup >= 0 && isLanguageWord(tok, t) &&
+        if (atStart && st.openGroup >= 0 && declaresLanguageWord(tok, t) &&
             refuseName(tok, static_cast<Group>(st.openGroup), st.modelLines, lineNo))
             continue;
         if (t == Token::Reserved)

@@ -113,6 +113,11 @@ constexpr unsigned NumberOfEmbeddedParams = 10;
 const char* const EmbeddedParamNames[NumberOfEmbeddedParams] = {
     "repeat#", "succRep#", "outIter#", "baseIter#", "totIter#", "solState#", "reqEps#", "obtEps#", "startT#", "endT#"};
 
+// The reserved words and groups of the default language: the plot words
+// and the Plots group are a host's to add.
+constexpr ReservedID defaultReservedEnd = ReservedID::LinePlot;
+constexpr Group defaultGroupEnd = Group::Plots;
+
 // The names of the signal kinds, by ISignal::Type.
 const char* const SignalNames[] = {"TooLow", "MedLow", "Default", "MedHigh", "TooHigh", "Rounding"};
 
@@ -325,13 +330,63 @@ bool setDefaultDataForNaming(td::UINT2 naming)
     setCommonFunctions(FunctionSet::Real, naming, RealFunctionNames, NumberOfRealFunctions);
     setCommonComplexFunctions(naming, RealFunctionNames, NumberOfRealFunctions, ComplexFunctionNames,
                               NumberOfComplexFunctions);
-    setCommonGroupNames(naming, Group::Model, Group::Plots);
+    setCommonGroupNames(naming, Group::Model, defaultGroupEnd);
     setCommonAttribNames(naming, AttribID::domain, AttribID::minX);
     // Loads read the text in place: it is set once and then kept.
     if (s_strComplexAttribValue.isEmpty())
         setComplexDomainAttribEnumPos(0, 1);
-    setCommonReservedNames(naming, ReservedID::Main, ReservedID::LinePlot);
+    setCommonReservedNames(naming, ReservedID::Main, defaultReservedEnd);
     return true;
+}
+
+namespace
+{
+// The position of word among the names of a table, or -1.
+template <typename Entry, typename NameOf>
+int positionOf(std::string_view word, const Entry* entries, std::size_t count, NameOf nameOf)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (word == nameOf(entries[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+const char* itself(const char* name) { return name; }
+} // namespace
+
+// In the order in which the tokenizer asks its dictionaries.
+Token defaultWordKind(std::string_view word, bool complex, std::uint16_t& identifier)
+{
+    const auto found = [&identifier](int position) {
+        identifier = static_cast<std::uint16_t>(position);
+        return position >= 0;
+    };
+    if (found(positionOf(word, RealFunctionNames, NumberOfRealFunctions, itself)))
+        return Token::Function;
+    if (complex && found(positionOf(word, ComplexFunctionNames, NumberOfComplexFunctions, itself)))
+    {
+        identifier = static_cast<std::uint16_t>(identifier + NumberOfRealFunctions);
+        return Token::Function;
+    }
+    if (const int i = positionOf(word, SpecialConstantTable, std::size(SpecialConstantTable),
+                                 [](const _SpecConstInf& c) { return c.text; });
+        i >= 0)
+    {
+        identifier = static_cast<std::uint16_t>(SpecialConstantTable[i].constant);
+        return Token::SpecialConst;
+    }
+    if (found(positionOf(word, ReservedNames, static_cast<std::size_t>(defaultReservedEnd),
+                         [](const _ReservedWordDef& r) { return r.name; })))
+        return Token::Reserved;
+    if (found(positionOf(word, GroupNames, static_cast<std::size_t>(defaultGroupEnd), itself)))
+        return Token::Group;
+    if (const int i =
+            positionOf(word, LogicalLabelTable, std::size(LogicalLabelTable), [](const _tokLab& l) { return l.text; });
+        i >= 0)
+        return LogicalLabelTable[i].token;
+    if (found(positionOf(word, EmbeddedParamNames, NumberOfEmbeddedParams, itself)))
+        return Token::EmbeddedParam;
+    return Token::Name;
 }
 
 void fillDefaultVocabulary()

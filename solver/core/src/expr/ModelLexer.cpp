@@ -159,8 +159,6 @@ struct RPNParser::ModelLexer
     // a = 0 becomes a. True when the expression ended here.
     bool rewriteEquals(bool& ended)
     {
-        if (Token::isOperator(prevType))
-            return fail("@SC.OperatorAfter=");
         // (= 2) or max(1, = 2); a leading '=' the sign rules refuse
         if (startsOperand(prevType))
         {

@@ -524,6 +524,9 @@ void Solver::takeCompiledModel(const SolverData& data)
     _indexOfDeltaTParam = data.indexOfDeltaTParam;
     if (data.eps != 0)
         _precision = data.eps;
+    // Model text sets it from its SubModel line.
+    if (data.alwaysOn)
+        _attribs.alwaysOn = 1;
     setBatchedEvaluation(_batchedEvaluation);
     splitPasses();
 }

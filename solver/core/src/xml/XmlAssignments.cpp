@@ -263,7 +263,7 @@ bool XmlModelReader::parseAssignmentBranch(const TNode& branch, bool isThen, con
     unsigned k = 0;
     for (TNode it = eq; !it.isEnd(); ++it, ++k)
     {
-        if (!parseAssignmentEq(it, &pRun[k], form, depth + 1))
+        if (!checkEqForm(it, name, k) || !parseAssignmentEq(it, &pRun[k], form, depth + 1))
             return false;
     }
     return true;
@@ -283,7 +283,7 @@ bool XmlModelReader::parsePreOrPostProcData(const TNode& model, const char* elem
     for (TNode it = eq; !it.isEnd(); ++it, ++index)
     {
         Evaluator* e = _pSolverData->pPools->evaluators.getEntry();
-        if (!parseAssignmentEq(it, e, Form::Processing, 0))
+        if (!checkEqForm(it, element, index) || !parseAssignmentEq(it, e, Form::Processing, 0))
         {
             _pSolverData->setEqErrorNo(index);
             _pSolverData->location = SolutionLocation::Other;

@@ -27,6 +27,8 @@ bool XmlModelReader::parseStats(const TNode& model)
         stats.reserve(1);
         if (pName->length() == 0)
             return fail("Empty stats name on pos @!", 0u);
+        if (!declarableName(*pName))
+            return false;
         if (!stats.setName(0, td::String(pName->c_str(), pName->length())))
             return fail("Stats unexpected error!");
     }
@@ -41,6 +43,8 @@ bool XmlModelReader::parseStats(const TNode& model)
             const td::String name(piece.data(), piece.size());
             if (piece.empty())
                 return fail("Empty stats name on pos @!", i);
+            if (!declarableName(name))
+                return false;
             if (!stats.setName(i, name))
                 return fail("Stats name @ entered two times! Second time on pos @!", name, i);
             if (comma == std::string_view::npos)

@@ -71,7 +71,8 @@ bool XmlModelReader::readTransferFunctionForms(TNode eq)
         ExpressionTree tree;
         bindTree(tree);
         sTF tf;
-        if (!splitTransferFunction(eq.getAttribValueStrPtr("fx"), text) || !lexTransferFunction(text, tree, true))
+        if (!checkEqForm(eq, "TFs", k) || !splitTransferFunction(eq.getAttribValueStrPtr("fx"), text) ||
+            !lexTransferFunction(text, tree, true))
             return failEquation(k);
         if (!TransferFunction(tree, *_pSolverData).getTFNomAndDenomOrdersAndTypes(tree.getRoot(), tf))
         {

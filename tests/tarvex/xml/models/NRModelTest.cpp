@@ -126,20 +126,20 @@ TEST(XmlNRModel, LimitGroupSignalStartsAnotherPass)
 
 TEST(XmlNRModel, DeferredValuesInDeclarationOrderParametersFirst)
 {
-    // c is a number, so b = 3c = 6 at once after it; e reads f before f is
+    // c is a number, so b = 3c = 6 at once after it; g reads f before f is
     // evaluated (0), f = d + 1 = 3; the variable y = 2b = 12 after the
     // parameters; z = -1500 is a number with blanks and an exponent.
     const std::string doc = real(R"(
         <Vars><Var name="y" val="2*b"/><Var name="z" val=" -1.5e+3 "/></Vars>
         <Params>
           <Param name="b" val="c*3"/><Param name="c" val="2"/>
-          <Param name="e" val="f*3"/><Param name="f" val="d+1"/><Param name="d" val="2"/>
+          <Param name="g" val="f*3"/><Param name="f" val="d+1"/><Param name="d" val="2"/>
         </Params>
         <NLEqs><Eq fx="y = 12"/><Eq fx="z = -1500"/></NLEqs>)");
     onBothRoads(nr, doc, [](XmlSolver<double>& s) {
         ASSERT_TRUE(s.ok) << s.errors();
         EXPECT_EQ(s.value("b"), 6);
-        EXPECT_EQ(s.value("e"), 0);
+        EXPECT_EQ(s.value("g"), 0);
         EXPECT_EQ(s.value("f"), 3);
         EXPECT_EQ(s.value("y"), 12);
         EXPECT_EQ(s.value("z"), -1500);
