@@ -137,6 +137,8 @@ constexpr Entry s_logged[] = {
     {"@ML.MissModelTypeEn", "the model's type must be a name: NL, WLS, ODE or DAE"},
     {"@ML.WrongModelType", "unknown model type; the type is NL, WLS, ODE or DAE"},
     {"@ML.WrongDomain", "unknown domain; the domain is real or cmplx"},
+    {"@ML.SubModelDomain",
+     "a sub-model is solved in the domain of its main model (@): write that domain here, or leave domain out"},
     {"@ML.SubModelWithoutVars",
      "this sub-model declares no variables (its Vars group is missing or empty), so it would never be solved; "
      "give it its variables or remove it"},

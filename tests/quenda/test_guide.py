@@ -20,9 +20,10 @@ How an example is written in the Markdown:
                                        instead of solve() (1 step when absent)
       error [at line N]: TEXT [KEY]    the console printed this error entry
       warning [at line N]: TEXT [KEY]  the same for a warning
-  KEY is the message key of the entry and TEXT its English sentence; an entry
-  without KEY is an English text of its own. N is the line as an editor
-  numbers it.
+  KEY is the message key of the entry and TEXT its English sentence, written
+  whole as the console prints it (the names and numbers that fill it
+  included); an entry without KEY is an English text of its own. N is the
+  line as an editor numbers it.
 - A fenced ```python [NAME] block runs as it is, from the repository's
   folder, with Quenda imported and MODEL bound to the text of the model
   block above it; it checks with assert.
@@ -283,17 +284,24 @@ def test_example(example, capfd):
             assert found, f"{where}: no {s.what} at line {s.line} with {s.text!r} or {key!r} in {got.entries}"
 
 
-def keyed_messages(example):
-    return [s for s in statements(example.result) if s.what in ("error", "warning") and s.key]
+def messages(example):
+    return [s for s in statements(example.result) if s.what in ("error", "warning")]
 
 
+def printed_whole(message):
+    """The entry as the console prints it: the sentence, then its key."""
+    return f"{message.text} [{message.key}]" if message.key else message.text
+
+
+# A message shortened in the guide would hide what the engine now adds to it
+# (the residual and eps of the iteration limit, the way out of a fault).
 @pytest.mark.parametrize(
-    "example", marked([e for e in EXAMPLES if keyed_messages(e)], lambda e: e.name, lambda e: PENDING.get(e.name))
+    "example", marked([e for e in EXAMPLES if messages(e)], lambda e: e.name, lambda e: PENDING.get(e.name))
 )
-def test_the_sentence_of_each_key(example, capfd):
+def test_each_message_is_written_whole(example, capfd):
     entries = run(example, capfd).entries
-    for s in keyed_messages(example):
-        assert any(e[:2] == (s.what, s.line) and s.text in e[2] for e in entries), f"{s.text!r} not in {entries}"
+    for s in messages(example):
+        assert (s.what, s.line, printed_whole(s)) in entries, f"{printed_whole(s)!r} not in {entries}"
 
 
 @pytest.mark.parametrize("snippet", marked(SNIPPETS, lambda s: s.name, lambda s: PENDING.get(s.name)))

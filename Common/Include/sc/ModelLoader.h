@@ -144,7 +144,8 @@ private:
     // Every pass begins each line here; lineNo counts from the text's first.
     static void startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo);
     void reportDuplicate(const char* key, const char* name, std::uint32_t line, std::uint32_t column);
-    void reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type);
+    void reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type,
+                         const char* name = nullptr);
     static const char* iterationLimitKey(const _TokV& val);
     void warnAboutEps(_MI& info, std::uint32_t line, std::uint16_t column);
 

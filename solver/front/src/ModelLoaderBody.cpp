@@ -14,6 +14,7 @@
 #include <sc/IterationLimit.h>
 #include <sc/Precision.h>
 #include <sc/ModelLoader.h>
+#include <sc/SubModelDomain.h>
 #include <sc/SCLib.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
@@ -766,6 +767,7 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
     {
         const _TokV& val = _model._attribTokens[first.firstAttrib + i];
         const char* key = nullptr;
+        const char* name = nullptr;
         // The body pass took every value only of its attribute's kind.
         switch (static_cast<AttribID>(val.attribID))
         {
@@ -774,6 +776,14 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
             // "complex" would read as a real model, unseen
             if (!info.complex && !(val.pStr && std::strcmp(val.pStr->c_str(), realDomainText) == 0))
                 key = "@ML.WrongDomain";
+            else if (level == ModelLevel::SubModel)
+            {
+                // the main model's line has been read: its domain is known
+                const bool mainComplex = _model._mainInfo.complex != 0;
+                key = subModelDomainFault(mainComplex ? Domain::Complex : Domain::Real,
+                                          info.complex ? Domain::Complex : Domain::Real);
+                name = mainComplex ? _complexDomainText.c_str() : realDomainText;
+            }
             break;
         case AttribID::type:
             if (const int type = modelTypeOf(val.pStr ? val.pStr->c_str() : ""); type < 0)
@@ -792,7 +802,7 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
         }
         if (key)
         {
-            reportModelInfo(key, first.line, val.column, ILog::Type::Error);
+            reportModelInfo(key, first.line, val.column, ILog::Type::Error, name);
             return false;
         }
     }
@@ -857,12 +867,13 @@ int ModelLoader::modelTypeOf(const char* text)
     return -1;
 }
 
-void ModelLoader::reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type)
+void ModelLoader::reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type,
+                                  const char* name)
 {
     if (type == ILog::Type::Error)
         ++_nErrors;
     if (_pLog)
-        addKey(*_pLog, _translate, key, line, column, type);
+        addKey(*_pLog, _translate, key, line, column, type, name);
 }
 
 } // namespace sc

@@ -63,6 +63,9 @@ struct SolverData
     std::vector<const ExpTreeNode*>* pLimitExpressions = nullptr;
 
     double eps = 0; // the model's precision; 0: the solver keeps its own
+    // The model's iteration limit; 0 the solver's default, -1: the solver
+    // keeps its own.
+    int maxIter = -1;
     int indexOfTParam = -1;
     int indexOfDeltaTParam = -1;
     // The position that translation keys carry: the expression's line and

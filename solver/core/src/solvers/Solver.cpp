@@ -524,6 +524,9 @@ void Solver::takeCompiledModel(const SolverData& data)
     _indexOfDeltaTParam = data.indexOfDeltaTParam;
     if (data.eps != 0)
         _precision = data.eps;
+    // An XML root's; model text sets it from its Model line.
+    if (data.maxIter >= 0)
+        setMaxIterations(data.maxIter);
     // Model text sets it from its SubModel line.
     if (data.alwaysOn)
         _attribs.alwaysOn = 1;

@@ -3,10 +3,13 @@
 // name as a model-text declaration would hold it, a number whole.
 #include <expr/SolverData.h>
 #include <mu/NumberParser.h>
+#include <sc/IterationLimit.h>
 #include <sc/NameRule.h>
 #include <sc/Precision.h>
 #include <xml/XmlModelReader.h>
 #include <xml/XmlText.h>
+
+#include <cmath>
 
 namespace SL_NS
 {
@@ -63,6 +66,23 @@ bool XmlModelReader::readPrecision(const td::StringExt* pEps, double& eps, bool 
         translateAndAddLog(key, 0, 0, sc::ILog::Type::Warning);
     if (!(eps > 0))
         eps = 0;
+    return true;
+}
+
+bool XmlModelReader::readIterationLimit(const td::StringExt* pMaxIter, const std::string& whose, int& limit)
+{
+    // Stays NaN when absent or blank: a number's text never reads NaN.
+    double value = std::nan("");
+    if (!numberOf(pMaxIter, value))
+        return fail("The maxIter of @ is not a whole number: @ [@ML.AttribValueKind]", whose.c_str(), *pMaxIter);
+    if (std::isnan(value))
+        return true;
+    // A fraction is cut off, as on a Model line.
+    value = std::trunc(value);
+    if (const char* key = sc::iterationLimitFault(value))
+        return fail("The maxIter of @ is outside 0 to @, the limits a solver holds: @ [@]", whose.c_str(),
+                    sc::maxIterationLimit, *pMaxIter, key);
+    limit = int(value);
     return true;
 }
 

@@ -6,12 +6,12 @@
 // others rather than pass over them.
 #include <compile/CompileTarget.h>
 #include <expr/SolverData.h>
-#include <sc/IterationLimit.h>
 #include <sc/Precision.h>
+#include <sc/SubModelDomain.h>
 #include <xml/XmlModelReader.h>
 #include <xml/XmlText.h>
 
-#include <cmath>
+#include <string>
 
 namespace SL_NS
 {
@@ -91,6 +91,12 @@ bool XmlModelReader::readChildSettings(const TNode& model, ChildSettings& settin
     if (!isText(pDomain, "real") && !isText(pDomain, "cmplx"))
         return fail("Unknown domain of child model @: @; the domain is real or cmplx [@ML.WrongDomain]", *pName,
                     *pDomain);
+    // The root's domain is the build's: the root check refused any other.
+    constexpr sc::Domain parentDomain = isComplexBuild ? sc::Domain::Complex : sc::Domain::Real;
+    if (const char* key =
+            sc::subModelDomainFault(parentDomain, isText(pDomain, "cmplx") ? sc::Domain::Complex : sc::Domain::Real))
+        return fail("The domain of child model @ is @, but a child model is solved in the domain of its parent (@) [@]",
+                    *pName, *pDomain, isComplexBuild ? "cmplx" : "real", key);
     for (const UnreadSetting& setting : s_unreadSettings)
         if (model.getAttribValueStrPtr(setting.name))
             return fail("The child model @ sets @, which a child model cannot honour: @", *pName, setting.name,
@@ -100,16 +106,9 @@ bool XmlModelReader::readChildSettings(const TNode& model, ChildSettings& settin
         return fail("The eps of child model @ is not a number: @ [@ML.WrongEpsType]", *pName, *pEps);
     if (settings.eps == 0)
         settings.eps = sc::defaultPrecision;
-    // A whole number; a fraction is cut off, as on a SubModel line.
-    const td::StringExt* pMaxIter = model.getAttribValueStrPtr("maxIter");
-    double limit = 0;
-    if (!numberOf(pMaxIter, limit))
-        return fail("The maxIter of child model @ is not a whole number: @ [@ML.AttribValueKind]", *pName, *pMaxIter);
-    limit = std::trunc(limit);
-    if (const char* key = sc::iterationLimitFault(limit))
-        return fail("The maxIter of child model @ is outside 0 to @, the limits a solver holds: @ [@]", *pName,
-                    sc::maxIterationLimit, *pMaxIter, key);
-    settings.maxIter = int(limit);
+    if (!readIterationLimit(model.getAttribValueStrPtr("maxIter"), "child model " + std::string(pName->c_str()),
+                            settings.maxIter))
+        return false;
     settings.alwaysOn = isTrue(model.getAttribValueStrPtr("alwaysOn"));
     return true;
 }

@@ -136,7 +136,7 @@ bool XmlModelReader::checkModelTypeAndDomain(const TNode& root, const char* type
     if (!readPrecision(pEps, eps, std::string_view(type) != "ODE"))
         return fail("The eps of the model is not a number: @", *pEps);
     _pSolverData->eps = eps;
-    return true;
+    return readIterationLimit(root.getAttribValueStrPtr("maxIter"), "the model", _pSolverData->maxIter);
 }
 
 template <typename TNode>

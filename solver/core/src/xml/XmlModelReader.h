@@ -114,6 +114,11 @@ private:
     // given), one of 1 or more is warned and kept (readsEps: not by an
     // explicit integrator, which reads none).
     bool readPrecision(const td::StringExt* pEps, double& eps, bool readsEps);
+    // A maxIter as a Model line's, of the model whose (for the messages): a
+    // whole number a solver holds, a fraction cut off; false after an entry
+    // for any other. An absent or blank one leaves limit as it is; 0 is the
+    // solver's default.
+    bool readIterationLimit(const td::StringExt* pMaxIter, const std::string& whose, int& limit);
 
     // The root element and the model kinds.
     template <typename TNode>
