@@ -34,7 +34,8 @@ struct ExpressionFault
 // The assignment signs (=, *=, /=, +=, -=, ^=, and << of a statistic's
 // feed) of one expression, given its tokens in order: an equation holds one
 // '=' after its left side, a condition none, an assignment only its own
-// sign (a feed more <<), a start value none.
+// sign (a feed more <<, between expressions that hold no two tokens of one
+// kind in a row), a start value none. No expression holds <-, -> or >>.
 class SignRules
 {
 public:
@@ -50,12 +51,22 @@ public:
 
 private:
     ExpressionRole _role;
-    Token _own = Token::Error; // the sign read already; Error for none
-    bool _begun = false;       // a token other than a sign was read
+    Token _own = Token::Error;      // the sign read already; Error for none
+    Token _previous = Token::Error; // the token before; Error at the start
+    bool _begun = false;            // a token other than a sign was read
 };
 
 // A model-text line holds a NUL byte outside a comment.
 extern const ExpressionFault nulInText;
+
+// A transfer function's line holds y / u = and a fraction of three tokens at
+// least: y / u = s is written y / u = s/1.
+constexpr std::uint32_t minTransferFunctionTokens = 7;
+extern const ExpressionFault shortTransferFunction;
+
+// The tokens that model text reads in a text given from outside it, up to a
+// comment, with its line breaks and tabs as blanks.
+std::uint32_t countTokens(std::string_view text, std::string& scratch);
 
 // The first fault of an expression text given from outside model text (an
 // XML attribute), read as one line of model text whose line breaks and tabs

@@ -13,6 +13,15 @@ const ExpressionFault secondSign {"@SC.TwoAssignmentOperators", "A second assign
 const ExpressionFault equalsInStartValue {"@SC.=InStartValue", "'=' in a start value"};
 const ExpressionFault equalsForOperand {"@ET.OperAfterOper", "The operator = stands where an operand is expected", "="};
 const ExpressionFault notUtf8 {"@ML.NotUTF8", "A byte that is not UTF-8"};
+const ExpressionFault repeatedInFeed {"@CS.StatsStrWrongExpr", "Two tokens of one kind in a row in a statistic's feed"};
+// Model text reads each as one token that no expression holds: "x <-1" is
+// no x < -1.
+const ExpressionFault strayArrows[] = {
+    {"@SC.NotAnOperator", "'<<' outside a statistic's feed", "<<"},
+    {"@SC.NotAnOperator", "'>>', which is no operator", ">>"},
+    {"@SC.NotAnOperator", "'<-', which is no operator", "<-"},
+    {"@SC.NotAnOperator", "'->' outside a case", "->"},
+};
 const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a line break, where model text would end "
                                                    "the expression"};
 
@@ -50,9 +59,22 @@ bool goesOnAfterBreak(std::string_view text, std::size_t start)
 } // namespace
 
 const ExpressionFault nulInText {"@ML.NulInText", "A NUL byte (character code 0) in the text"};
+const ExpressionFault shortTransferFunction {"@SC.TFsWrongFormat", "A transfer function is written y / u = "
+                                                                   "numerator / denominator"};
 
 const ExpressionFault* SignRules::next(Token t, char after)
 {
+    const Token previous = _previous;
+    _previous = t;
+    // << feeds a statistic; -> ends a case's condition before the
+    // expression is read, and <- and >> have no place.
+    if (t >= Token::ShiftLeft && t <= Token::RightArrow &&
+        !(t == Token::ShiftLeft && _role == ExpressionRole::Assignment))
+        return &strayArrows[unsigned(t) - unsigned(Token::ShiftLeft)];
+    // A feed reads no two tokens of one kind in a row: "s << << x", and
+    // the "))" of sin(cos(x)).
+    if (_own == Token::ShiftLeft && t == previous)
+        return &repeatedInFeed;
     const bool sign =
         t == Token::Assign || isCompound(t) || (t == Token::ShiftLeft && _role == ExpressionRole::Assignment);
     if (!sign)
@@ -75,8 +97,9 @@ const ExpressionFault* SignRules::next(Token t, char after)
             return &secondEquals;
         if (isCompound(t))
             return &signInEquation;
-        // An equation begins with its left side: "= x - 2" has none.
-        if (!_begun)
+        // An equation begins with its left side: "= x - 2" has none, and
+        // "x + (= 2)" or "max(1, = x)" opens a bracket or an argument with it.
+        if (!_begun || previous == Token::LeftParen || previous == Token::Comma)
             return &equalsForOperand;
         break;
     case ExpressionRole::Assignment:
@@ -91,27 +114,51 @@ const ExpressionFault* SignRules::next(Token t, char after)
     return nullptr;
 }
 
-ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, std::string& scratch)
+namespace
 {
-    // XML reads a line break or a tab in an attribute as a blank.
+// XML reads a line break or a tab in an attribute as a blank.
+void readAsOneLine(std::string_view text, std::string& scratch, TokenizerBase<true>& tok)
+{
     scratch.assign(text);
     for (char& c : scratch)
         if (c == '\n' || c == '\r' || c == '\t')
             c = ' ';
-    TokenizerBase<true> tok;
     tok.startLine(scratch.c_str(), static_cast<std::uint32_t>(scratch.size()));
+}
+} // namespace
+
+std::uint32_t countTokens(std::string_view text, std::string& scratch)
+{
+    TokenizerBase<true> tok;
+    readAsOneLine(text, scratch, tok);
+    std::uint32_t n = 0;
+    for (Token t = tok.getNextToken(); t != Token::EndOfLine && t != Token::Comment && t != Token::Error;
+         t = tok.getNextToken())
+        ++n;
+    return n;
+}
+
+ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, std::string& scratch)
+{
+    TokenizerBase<true> tok;
+    readAsOneLine(text, scratch, tok);
     SignRules signs(role);
     for (;;)
     {
         // A run of letters and digits (a name, a number) holds no sign: it is
         // passed over as one operand, faster than read as a token.
-        if (skipOperand(tok, scratch.c_str()))
+        const bool skipped = skipOperand(tok, scratch.c_str());
+        if (skipped)
             signs.next(Token::Name);
+        const std::uint32_t runEnd = tok._column;
         const std::uint32_t before = tok._position;
         const Token t = tok.getNextToken();
         const std::uint32_t column = tok._firstColumn + 1;
         if (t == Token::EndOfLine)
             return {};
+        // The rest of a name that goes on in another script ("Tä1").
+        if (skipped && t == Token::Name && tok._firstColumn == runEnd)
+            continue;
         if (t == Token::Comment)
         {
             const std::size_t start = scratch.size() - tok._text.length();

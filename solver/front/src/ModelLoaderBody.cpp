@@ -329,12 +329,14 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return openBracket(st, line, col);
     if (t == Token::AttribEnd)
         return closeBracket(st, line, col);
+    // A sub-model's case goes on after its arrow; an arrow elsewhere is
+    // refused where the condition is compiled.
+    if (t == Token::RightArrow)
+        st.inCondition = false;
     // "if x = 5" would read as "x - 5 is not 0", the opposite of what it says
     if (st.inCondition && !st.bracketOpen)
         if (const ExpressionFault* fault = SignRules(ExpressionRole::Condition).next(t, tok._line[tok._position]))
-            return fail(fault->key, line, col);
-    if (t == Token::RightArrow)
-        st.inCondition = false;
+            return fail(fault->key, line, col, fault->argument);
     // where a value is read as a number: attributes ("," in an expression is
     // the compiler's to judge, as max(1,5) is two arguments)
     if (t == Token::Comma && st.bracketOpen && decimalComma(tok))

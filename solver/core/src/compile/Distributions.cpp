@@ -221,16 +221,10 @@ int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned first
         logAt("@CS.StatsToNotStatVar", it, firstToken);
         return -1;
     }
+    // The sign rules refused two tokens of one kind in a row before.
     unsigned nFeeds = 0;
     for (unsigned k = firstToken + 1; k < line.nTokens; ++k)
-    {
-        if (it.getToken(k).code == it.getToken(k - 1).code)
-        {
-            logAt("@CS.StatsStrWrongExpr", it, k);
-            return -1;
-        }
         nFeeds += it.getToken(k).code == sc::Token::ShiftLeft;
-    }
     const int index = int(name.id);
     EvaluatorVect& inputs = _pSolverData->pStats->getInputs(std::size_t(index));
     inputs.reserve(nFeeds);

@@ -161,12 +161,6 @@ struct RPNParser::ModelLexer
     {
         if (Token::isOperator(prevType))
             return fail("@SC.OperatorAfter=");
-        // (= 2) or max(1, = 2); a leading '=' the sign rules refuse
-        if (startsOperand(prevType))
-        {
-            parser.translateAndAddLog("@ET.OperAfterOper", line, columnAt(pos), sc::ILog::Type::Error, "=");
-            return false;
-        }
         if (pos + 1 == end)
             return fail("@SC.EqEndsWith=");
         const std::uint32_t remaining = end - pos - 1;

@@ -30,12 +30,11 @@ bool isNumber(std::string_view text, bool signAllowed)
     const std::size_t integerEnd = skipDigits(text, pos);
     bool digits = integerEnd > pos;
     pos = integerEnd;
+    // "2." as model text reads it; a point alone is no number.
     if (pos < text.size() && text[pos] == '.')
     {
         const std::size_t fractionEnd = skipDigits(text, pos + 1);
-        if (fractionEnd == pos + 1)
-            return false;
-        digits = true;
+        digits = digits || fractionEnd > pos + 1;
         pos = fractionEnd;
     }
     if (!digits)
