@@ -8,31 +8,30 @@ namespace test
 {
 namespace randomtext
 {
-// An expression of the model at this level: in a sub-model a name marked as
-// the main model's is @main.name, or its copy's name.
-inline std::string expression(const std::string& text, bool subModel, bool copies)
-{
-    std::string out;
-    for (char c : text)
-    {
-        if (c != mainMark)
-            out += c;
-        else if (!subModel || !copies)
-            out += "@main.";
-    }
-    return out;
-}
-
 class Writer
 {
 public:
-    Writer(bool subModel, bool copies)
-        : _subModel(subModel)
-        , _copies(copies)
+    // copies: a sub-model that reads the main model's parameters as copies of
+    // its own.
+    explicit Writer(bool copies)
+        : _copies(copies)
     {
     }
 
-    std::string expr(const std::string& text) const { return expression(text, _subModel, _copies); }
+    // A name a sub-model marks as the main model's is @main.name, or the
+    // name of its copy.
+    std::string expr(const std::string& text) const
+    {
+        std::string out;
+        for (char c : text)
+        {
+            if (c != mainMark)
+                out += c;
+            else if (!_copies)
+                out += "@main.";
+        }
+        return out;
+    }
 
     void line(unsigned depth, const std::string& text, const std::string& comment = {})
     {
@@ -176,7 +175,6 @@ public:
     std::string _text;
 
 private:
-    bool _subModel;
     bool _copies;
 };
 
@@ -202,7 +200,7 @@ inline std::string modelAttributes(const RandomModel& m)
 
 inline std::string modelTextOf(const RandomModel& m)
 {
-    randomtext::Writer main(false, false);
+    randomtext::Writer main(false);
     main.line(0, "Header:");
     if (m.maxIter && !m.maxIterOnModelLine)
         main.line(1, "maxIter = " + std::to_string(m.maxIter));
@@ -222,7 +220,7 @@ inline std::string modelTextOf(const RandomModel& m)
         if (sub.maxIter)
             attributes.insert(attributes.size() - 1, ", maxIter = " + std::to_string(sub.maxIter));
         main.line(1, "SubModel " + attributes);
-        randomtext::Writer writer(true, m.copiesParams);
+        randomtext::Writer writer(m.copiesParams);
         writer.declarations(sub, 2);
         writer.body(sub, 2);
         main._text += writer._text;
