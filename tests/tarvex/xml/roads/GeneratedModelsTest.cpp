@@ -12,7 +12,13 @@ namespace test
 {
 namespace
 {
+// A few hundred, a fraction of a second; a sanitizer build, some thirty
+// times slower, runs a hundred.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned models = 100;
+#else
 constexpr unsigned models = 400;
+#endif
 
 TEST(TwoRoads, GeneratedModelsGiveTheSameNumbersOnBothRoads)
 {
