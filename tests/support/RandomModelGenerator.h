@@ -96,6 +96,8 @@ public:
         case ModelKind::ODE: odeModel(m); break;
         case ModelKind::DAE: daeModel(m); break;
         }
+        if (_c.percent(20))
+            valueReadingOthers(m);
         preProc(m);
         postProc(m);
         return m;
@@ -161,6 +163,25 @@ private:
         {
             Declaration& first = m.params[m.params.size() - n];
             first.value = "1 + " + m.params[m.params.size() - 1].name;
+        }
+    }
+
+    // A parameter's value that reads a draw, a variable, the step or the
+    // time, each with its value at load: start values are computed after
+    // the plain ones, the parameters' before the variables'.
+    void valueReadingOthers(RandomModel& m)
+    {
+        const std::string& input = _inputs[_c.below(unsigned(_inputs.size()))];
+        for (Declaration& d : m.params)
+        {
+            if (d.name != input)
+                continue;
+            switch (_c.below(_dynamic ? 3 : 2))
+            {
+            case 0: d.value = _fixedGenerators.empty() ? "1" : "rnd(" + _fixedGenerators[0] + ")"; break;
+            case 1: d.value = "1 + " + m.vars[_c.below(unsigned(m.vars.size()))].name; break;
+            default: d.value = pick({"10*dT", "t + 1"}); break;
+            }
         }
     }
 

@@ -193,10 +193,9 @@ bool RPNDerivParser::getFxAndJacEvaluatorsForDAE(const sc::Naming* pNaming, cons
         translateAndAddLog("@SC.Vars!=#Eqs", 0, 0, sc::ILog::Type::Error);
         return false;
     }
-    if (!collectDifferentialVariables(level) || !parseVarsAndParams(pNaming, level) ||
-        !loadDistributions(pNaming, level))
+    if (!collectDifferentialVariables(level) || !loadGeneratorsAndStats(pNaming, level) ||
+        !parseVarsAndParams(pNaming, level))
         return false;
-    loadStats(pNaming, level);
 
     const unsigned nRows = unsigned(_nVars);
     solver()._fx.reserve(nRows);

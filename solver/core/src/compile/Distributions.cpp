@@ -193,6 +193,14 @@ bool RPNDerivParser::loadDistributions(const sc::Naming* pNaming, sc::ModelLevel
     return true;
 }
 
+bool RPNDerivParser::loadGeneratorsAndStats(const sc::Naming* pNaming, sc::ModelLevel level)
+{
+    if (!loadDistributions(pNaming, level))
+        return false;
+    loadStats(pNaming, level);
+    return true;
+}
+
 void RPNDerivParser::loadStats(const sc::Naming* pNaming, sc::ModelLevel level)
 {
     const unsigned n = pNaming->getNumberOfUserLabels(sc::UserLabel::Stat, level);
