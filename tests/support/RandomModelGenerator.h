@@ -724,6 +724,10 @@ private:
         sub._names = _names + 100;
         for (const std::string& p : _inputs)
             sub._inputs.push_back(std::string(1, mainMark) + p);
+        // The initial problem of a dynamic model may read the time and the step.
+        if (_dynamic)
+            for (const char* p : {"t", "dT"})
+                sub._inputs.push_back(std::string(1, mainMark) + p);
         RandomModel s;
         s.complex = _complex;
         s.conjugates = sub._conj;
