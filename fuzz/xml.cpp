@@ -61,6 +61,7 @@ void checkSameTree(const MemoryParser::Node* a, const FileParser::Node* b)
     }
 }
 
+// An element holds each attribute once, and its name answers with its value.
 template <typename Parser>
 void checkAttributes(const typename Parser::node_iterator& it)
 {
@@ -68,14 +69,12 @@ void checkAttributes(const typename Parser::node_iterator& it)
     for (unsigned i = 0; i < pNode->nAttribs; ++i)
     {
         const char* name = pNode->pAttribs[i].pName->pStr->c_str();
-        // The first attribute of that name answers.
-        unsigned first = 0;
-        while (std::strcmp(pNode->pAttribs[first].pName->pStr->c_str(), name) != 0)
-            ++first;
-        FUZZ_CHECK(it.getAttribValueStrPtr(name) == pNode->pAttribs[first].pValue);
+        for (unsigned j = 0; j < i; ++j)
+            FUZZ_CHECK(std::strcmp(pNode->pAttribs[j].pName->pStr->c_str(), name) != 0);
+        FUZZ_CHECK(it.getAttribValueStrPtr(name) == pNode->pAttribs[i].pValue);
         double value = -1;
         FUZZ_CHECK(it.getAttribValue(name, value));
-        const double expected = mu::toDouble(pNode->pAttribs[first].pValue->c_str());
+        const double expected = mu::toDouble(pNode->pAttribs[i].pValue->c_str());
         FUZZ_CHECK(value == expected || (value != value && expected != expected));
     }
 }

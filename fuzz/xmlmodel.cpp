@@ -1,9 +1,9 @@
 // Models written as XML through the exported solvers: the real and the
 // complex Newton-Raphson, least-squares and time solvers read the input
 // from text and from a file.
-// Both roads must agree on the outcome, and on the error text unless the
-// document does not parse (then each road words the parser's failure its
-// own way). A model that loads is solved with a short iteration limit and
+// Both roads must agree on the outcome and on the error text (a document
+// that does not parse: each road words the failure its own way, and the
+// parser's reason follows alike). A model that loads is solved with a short iteration limit and
 // every symbol is read back.
 // A document that the real Newton-Raphson solver reads is read again with
 // its expressions over many lines (which must change nothing) and with the
@@ -40,6 +40,13 @@ bool startsWith(const td::String& text, const char* prefix)
     return std::strncmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
+// The entries after the first one.
+const char* laterEntries(const td::String& text)
+{
+    const char* lineEnd = std::strchr(text.c_str(), '\n');
+    return lineEnd ? lineEnd + 1 : "";
+}
+
 template <typename T>
 void readSymbols(sc::ISolver<T>& solver)
 {
@@ -65,7 +72,11 @@ void run(Factory<T> factory, const char* text, const std::string& path)
     FUZZ_CHECK(textOk == fileOk);
     const td::String textErrors = pText->getLastErrorStr();
     const td::String fileErrors = pFile->getLastErrorStr();
-    if (!startsWith(textErrors, "(0,Other):Cannot parse xml input data"))
+    // A document the parser refuses: each road words that its own way in its
+    // first entry, and the parser's line and reason follow alike.
+    if (startsWith(textErrors, "(0,Other):Cannot parse xml input data"))
+        FUZZ_CHECK(std::strcmp(laterEntries(textErrors), laterEntries(fileErrors)) == 0);
+    else
         FUZZ_CHECK(std::strcmp(textErrors.c_str(), fileErrors.c_str()) == 0);
     if (textOk)
     {

@@ -319,6 +319,7 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values
     const int* rows = static_cast<const int*>(_pL->i);
     const T* l = static_cast<const T*>(_pL->x);
     const int end = _pL->minor < _pL->n ? int(_pL->minor) + 1 : _n;
+    const double tolerance = _relaxed ? relaxedRankTolerance : _tolerance;
     if (_isIndefinite)
     {
         std::fill(_negative.begin(), _negative.end(), 0.0);
@@ -339,7 +340,7 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values
         const double scale = std::abs(a) + std::abs(a - d + negative) + negative;
         if (!std::isfinite(d) || !std::isfinite(scale))
             return Pivots::Unusable;
-        if (!(std::abs(d) > _tolerance * scale))
+        if (!(std::abs(d) > tolerance * scale))
         {
             if (_isIndefinite)
                 return Pivots::Unusable;

@@ -111,13 +111,14 @@ bool KluFactors<T>::hasDependentColumn(const CompressedPattern& csc, const T* fa
     const int* starts = csc.starts();
     const int* q = _pSymbolic->Q;
     const T* pivots = static_cast<const T*>(_pNumeric->Udiag);
+    const double tolerance = _relaxed ? relaxedRankTolerance : _rankTolerance;
     for (int k = 0; k < _n; ++k)
     {
         const int col = q[k];
         double largest = 0;
         for (int p = starts[col]; p < starts[col + 1]; ++p)
             largest = std::max(largest, std::abs(factorised[p]));
-        if (!(std::abs(pivots[k]) > _rankTolerance * largest))
+        if (!(std::abs(pivots[k]) > tolerance * largest))
         {
             _singularColumn = col;
             return true;

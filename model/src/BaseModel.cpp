@@ -7,6 +7,7 @@
 #include <td/Variant.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <type_traits>
@@ -201,10 +202,18 @@ std::size_t BaseModel<T, X>::getNumberOfParameters() const
     return std::size_t(_pSolver->getNumberParameters());
 }
 
+// A name the solver can look up: not empty, and whole as a C string (a
+// NUL would cut "x\0junk" to the name x).
+template <typename T, typename X>
+bool BaseModel<T, X>::isSymbolName(const td::String& name)
+{
+    return name.length() > 0 && std::strlen(name.c_str()) == name.length();
+}
+
 template <typename T, typename X>
 long BaseModel<T, X>::getVariableIndex(const td::String& name) const
 {
-    if (name.length() == 0)
+    if (!isSymbolName(name))
         return -1;
     // The solver answers with a symbol index: parameters follow the variables.
     const long index = _pSolver->getVariableIndex(name.c_str());
@@ -214,7 +223,7 @@ long BaseModel<T, X>::getVariableIndex(const td::String& name) const
 template <typename T, typename X>
 long BaseModel<T, X>::getParameterIndex(const td::String& name) const
 {
-    if (name.length() == 0)
+    if (!isSymbolName(name))
         return -1;
     // A variable's name gives a negative position, an unknown name too; the
     // solver's own values (solState#) follow the parameters and are none:

@@ -67,6 +67,7 @@ protected:
     void logKey(const char* key, const char* text = nullptr, const char* second = nullptr) const;
 
 private:
+    static bool isSymbolName(const td::String& name);
     bool load(const td::String& source, bool isFile);
     bool init(const sc::TokenizedModel& model);
     // A text of another kind would fail its compile with counts that hide

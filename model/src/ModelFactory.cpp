@@ -1,5 +1,5 @@
 // The exported model factories: a solver by problem kind, wrapped in a
-// model object, and the process-wide vocabulary filled by the first model.
+// model object, and the process-wide vocabulary filled before its first load.
 #include "DynamicSolver.h"
 #include "StaticSolver.h"
 
@@ -10,26 +10,9 @@
 #include <complex>
 #include <cstdint>
 
-namespace globals
-{
-// Set once the first model has filled the vocabulary; no lock, so the first
-// model must be made before several threads use the library.
-unsigned char s_initDone = 0;
-} // namespace globals
-
 namespace
 {
 using Cmplx = std::complex<double>;
-
-void fillVocabularyOnce()
-{
-    if (globals::s_initDone)
-        return;
-    sc::reserveNamings(1);
-    sc::setDefaultDataForAllNamings();
-    sc::setDefaultDataForNaming(0);
-    globals::s_initDone = 1;
-}
 
 void logKey(sc::ILog* pLog, const char* key)
 {
@@ -124,7 +107,9 @@ Model* createModel(const Kind<Model>& kind, sc::ILog* pLog, unsigned maxIter)
         logKey(pLog, "MS.MaxIterTooLarge");
         return nullptr;
     }
-    fillVocabularyOnce();
+    // Every model asks: the fill is locked and keeps what an earlier one
+    // made, so hosts and models may fill at once, in any order.
+    sc::fillDefaultVocabulary();
     // 0: the caller gives no limit
     if (maxIter == 0)
         maxIter = defaultIterationLimit;

@@ -24,6 +24,8 @@ struct Entry
 // Keys that the libraries log today.
 constexpr Entry s_logged[] = {
     // Header and declarations of the model text
+    {"@ML.NoVocabulary", "the vocabulary of the model language is not filled: call sc::reserveNamings, "
+                         "sc::setDefaultDataForAllNamings and sc::setDefaultDataForNaming before the first load"},
     {"@ML.HeaderIncorrectOrMissing", "the model text must begin with a header: a line 'Header:', settings and 'end'"},
     {"@ML.HeaderTokError", "the header holds text that cannot be read"},
     {"@ML.HeaderFirstTokenErr", "the model text must begin with 'Header:'"},
@@ -35,8 +37,7 @@ constexpr Entry s_logged[] = {
      "txtFile, newTab, drawPlots and threads"},
     {"@ML.HeaderThreadsRange", "the setting threads takes a whole number of threads from 1 to 1024"},
     {"@ML.HeaderDTimeNotPositive",
-     "the time step dTime must be positive and finite; the value is ignored and the step stays as it was (0.001 "
-     "by default)"},
+     "the time step dTime must be positive; the value is ignored and the step stays as it was (0.001 by default)"},
     {"@ML.HeaderNotFinite", "the value of the header setting @ is not a finite number"},
     {"@ML.HeaderParamTwice", "the header setting @ is given a second time; this value replaces the one before"},
     {"@ML.HeaderParamExp=", "a header setting must be followed by '='"},
@@ -50,6 +51,10 @@ constexpr Entry s_logged[] = {
     {"@ML.HeaderUnknownParamType", "this has no meaning in the header and is skipped"},
     {"@ML.HeaderParamIncomplete", "the header setting has no value before the end of the line"},
     {"@ML.DecimalComma", "a decimal number is written with a point, as 1.5, not with a comma"},
+    {"@ML.LeadingPoint", "a number begins with a digit: write 0.5, not .5"},
+    {"@ML.LoneCarriageReturns",
+     "the lines of this file end in a carriage return alone (the old Mac OS form), which ends no line of a model "
+     "file: convert the carriage returns to line feeds, for example with tr '\\r' '\\n' < old.txt > new.txt"},
     {"@ML.UnexpectedToken", "'@' cannot be read here"},
     {"@ML.WrongModelPos", "a second Model line: a model text holds one main model"},
     {"@ML.WrongSubModelPos", "the SubModel line must be the second model line, inside the main model"},
@@ -66,8 +71,12 @@ constexpr Entry s_logged[] = {
     {"@ML.SubVarDDInCopiedPars", "the sub-model variable @ has the name of a main-model parameter that copyPars "
                                  "shares with the sub-model, which it would hide: rename the variable, or copy fewer "
                                  "parameters"},
+    {"@ML.TimeNameInVars", "the name @ belongs to the DAE or ODE model itself: t is its time and dT its time step, "
+                           "parameters that the solver sets; give the variable another name"},
     {"@ML.NameIsReserved", "the name @ is a word of the model language (a function, constant, group name or reserved "
                            "word) and cannot be declared"},
+    {"@ML.NameNotOneWord", "the name @ is not one word: a name holds letters, digits and '_', and does not begin "
+                           "with a digit"},
     {"@SC.EmpryParamName", "a main-model parameter without a name cannot be copied into the sub-model"},
     // The body of the model text
     {"@ML.GroupRepeated", "this group appears a second time; each group appears once in a model"},
@@ -91,6 +100,14 @@ constexpr Entry s_logged[] = {
     {"@ML.ExprAfterEnd", "'end' must stand alone on its line; only a comment may follow it"},
     {"@ML.ExprAfterHeading", "a group heading stands alone on its line, with its attributes and a comment at most; "
                              "begin the first line of the group below it"},
+    {"@ML.ModelAttribsInBrackets",
+     "the attributes of a Model or SubModel line stand in brackets after its word: Model [type = NL]"},
+    {"@ML.DerivativeOutsideODEs",
+     "a derivative (x') is written only at the start of a line of ODEs, in a model of type DAE or ODE"},
+    {"@ML.NLEsInODE",
+     "an ODE model takes no algebraic equations (NLEs): make it type = DAE, which solves its NLEs beside its ODEs"},
+    {"@ML.ODEsInStaticModel",
+     "a model of type NL or WLS has no differential equations: ODEs belong to a model of type DAE or ODE"},
     {"@ML.BlockNotClosed", "the block that begins here has no 'end' of its own"},
     {"@ML.ModelNotClosed", "the text ends before the 'end' of the model that begins here: it may be cut short"},
     {"@ML.AttribStartGr", "'[' stands outside every group; attributes belong to a line of a group"},
@@ -203,9 +220,14 @@ constexpr Entry s_logged[] = {
     {"@ET.MFnPremEnd", "@ ends after ',' without its second argument"},
     {"@ET.MFnNoVar2", "the second argument of @ must be a parameter or a number, not a variable"},
     {"@ET.MFnNoVar3", "the third argument of @ must be a parameter or a number, not a variable"},
+    {"@ET.MFnArgImaginary", "each argument of @ after the first is read as a real number: this one has an "
+                            "imaginary part, which would be dropped"},
     {"@ET.ExpPremEnd", "@ ends before its third argument"},
     {"@ET.Exp,InMFn", "@ needs ',' before its third argument"},
     {"@ET.ExpPremEndFn", "@ ends after ',' without its third argument"},
+    {"@ET.LimBoundNotLeaf",
+     "a bound of lim is a number or the name of a parameter, not an expression: compute the bound into a "
+     "parameter (in PreProc, say) and write that parameter's name here"},
     {"@ET.LimitFnFormatNotOk", "lim must be followed by its arguments in parentheses"},
     {"@ET.LimiFnWo_(", "lim must be followed by '('"},
     {"@ET.LimitFnNeeds_)", "the limited expression of lim cannot be read"},
@@ -311,8 +333,10 @@ constexpr Entry s_logged[] = {
     {"@SC.LUSolveError", "a Newton step cannot be computed: the linear system has no solution"},
     {"@SC.LUSolveErrorSubModel",
      "a Newton step of the sub-model cannot be computed: the linear system has no solution"},
-    {"@SC.MaxIterLimit", "no solution within the iteration limit (maxIter)"},
-    {"@SC.MaxIterLimitSubModel", "the sub-model finds no solution within its iteration limit (maxIter)"},
+    {"@SC.MaxIterLimit", "no solution within the iteration limit (maxIter): after the last iteration @ is @, "
+                         "where the solve asks for less than @"},
+    {"@SC.MaxIterLimitSubModel", "the sub-model finds no solution within its iteration limit (maxIter): after its "
+                                 "last iteration @ is @, where its solve asks for less than @"},
     {"@SC.CannotSolveSubModel", "the sub-model cannot be solved"},
     {"@SC.EmptyJacobian", "the equations depend on no variable"},
     {"@SC.EmptyJacSubModel", "the sub-model's equations depend on no variable"},
@@ -334,10 +358,13 @@ constexpr Entry s_logged[] = {
     {"@CE.WLSEErrorSolve", "the normal equations of the measurement model cannot be solved"},
     {"@CE.WLSEUndetermined", "the measurements leave @ undetermined: a measurement or constraint that fixes it is "
                              "missing"},
+    {"@CE.WLSEWeightsApart", "the measurements fix @ only through weights too far apart for the normal equations, "
+                             "whose rounding loses the lighter measurements: bring the weights closer together"},
     {"@CE.WLSECDependent", "@ @ depends on the other constraints or contradicts them: the constraints must be "
                            "independent of each other"},
     // Differential models and their discretisation
-    {"@SC.#Vars!=#ODEs", "the number of differential equations differs from the number of variables"},
+    {"@SC.#Vars!=#ODEs", "the number of differential equations differs from the number of variables: @ differential "
+                         "equations for @ variables"},
     {"@SC.CannotCrODEExpTree", "the right side of the differential equation cannot be read"},
     {"@SC.DAEEqError", "this differential equation cannot be compiled"},
     {"@SC.DAEEqExp0DiffError", "the derivatives of the rewritten differential equation cannot be formed"},
@@ -358,7 +385,8 @@ constexpr Entry s_logged[] = {
     {"@SC.ODEReadModelError", "the differential model cannot be compiled"},
     {"@SC.ODEWithDiffAndInt", "a differential equation written x' = ... cannot hold int"},
     {"@SC.ODEWrongFormat", "a differential equation needs a variable, ' or '=', and a right side"},
-    {"@SC.Vars!=#Eqs", "the number of equations differs from the number of variables"},
+    {"@SC.Vars!=#Eqs", "the number of equations differs from the number of variables: @ equations (ODEs, NLEs and "
+                       "TFs together) for @ variables"},
     {"@SC.WrongDAEMethod", "unknown integration method; the method stays as it was"},
     {"@SC.WrongDAEMethodSM", "unknown integration method of the sub-model; the method stays as it was"},
     {"@SC.WrongDTForDAE", "the time step dT must be positive and finite"},
@@ -382,6 +410,10 @@ constexpr Entry s_logged[] = {
     {"@SC.TFBadFormat", "the transfer function is not a ratio of polynomials in s"},
     {"@SC.TFPolyCoefficent", "the polynomial coefficients of the transfer function cannot be read: its "
                              "products expand to too many terms"},
+    {"@SC.TFCoefficientVaries",
+     "a coefficient of the transfer function reads @, which changes from step to step (a variable, or the time t); "
+     "coefficients are numbers, parameters and expressions of them: write a varying gain or time constant as an "
+     "equation of NLEs or ODEs"},
     {"@SC.TFUNotVarNorParam", "the input of the transfer function must be a variable"},
     {"@SC.TFYNotVariable", "the output of the transfer function must be a variable"},
     {"@SC.TFsCannotMakeET", "the transfer function cannot be read as an expression"},

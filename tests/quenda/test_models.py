@@ -56,6 +56,14 @@ def test_names_indices_and_counts(circle):
     assert circle.getParameterIndex(Quenda.String("k")) == 1
 
 
+def test_a_name_holding_a_nul_has_no_index(circle):
+    # Cut at the NUL, "x\x00junk" would name x: it names nothing.
+    for name in ("x\x00junk", "x\x00", "\x00x", "r\x00zz", "k\x00"):
+        assert (circle.getVariableIndex(name), circle.getParameterIndex(name)) == (-1, -1), repr(name)
+        assert circle.getParameterIndex(Quenda.String(name)) == -1, repr(name)
+    assert (circle.getVariableIndex("x"), circle.getParameterIndex("k")) == (0, 1)
+
+
 def test_values_read_and_set(circle):
     assert values(circle.getAllParameterValues()) == [5, 7]
     assert values(circle.getVariableValues()) == [1, 2]

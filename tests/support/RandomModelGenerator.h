@@ -738,7 +738,9 @@ private:
         if (_c.percent(30))
             sub.limitSwitch(s);
         sub.staticModel(s, between(1, 3));
-        if (subModelSettings && _c.percent(50))
+        // Its own precision and iteration limit, which a child model in XML
+        // reads as the SubModel line gives them.
+        if (_c.percent(50))
         {
             s.eps = pick({"1e-8", "1e-12", "1e-4"});
             s.maxIter = pick({60, 200});
@@ -754,10 +756,6 @@ private:
         }
         m.subModels.push_back(s);
     }
-
-    // A sub-model's own eps and maxIter: a child model written as XML reads
-    // neither yet, so they stay at their defaults until it does.
-    static constexpr bool subModelSettings = false;
 
     Choices& _c;
     bool _complex = false;

@@ -6,6 +6,8 @@
 #include <TestEnvironment.h>
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <cstddef>
 #include <string>
 
 namespace test
@@ -100,5 +102,37 @@ std::string loadErrors(Factory<T> factory, const std::string& document)
     EXPECT_FALSE(fromText.ok);
     EXPECT_EQ(fromFile.errors(), fromText.errors());
     return fromText.errors();
+}
+
+// A model of a kind ("NR", "WLS", "ODE" or "DAE") for values of type T:
+// its domain, a precision of 1e-12 and, for a DAE model, implicit Euler
+// steps; attribs follow on the root.
+template <typename T>
+std::string kindModel(const std::string& type, const std::string& sections, const std::string& attribs = "")
+{
+    const std::string domain = std::is_same_v<T, double> ? "real" : "cmplx";
+    const std::string method = type == "DAE" ? R"( method="Euler")" : "";
+    return xmlModel("type=\"" + type + "\" domain=\"" + domain + "\" eps=\"1e-12\"" + method + attribs, sections);
+}
+
+// The sections of a model of a kind that must not load, and the entries
+// its error text begins with (those before the solver's own last one).
+struct RefusedModel
+{
+    const char* what;
+    const char* type;
+    std::string sections;
+    std::string entries;
+};
+
+template <typename T, std::size_t N>
+void expectRefused(const RefusedModel (&cases)[N])
+{
+    for (const RefusedModel& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string errors = loadErrors(factoryOf<T>(c.type), kindModel<T>(c.type, c.sections));
+        EXPECT_EQ(errors.substr(0, c.entries.size() + 1), c.entries + "\n") << errors;
+    }
 }
 } // namespace test

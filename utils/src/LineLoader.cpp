@@ -10,9 +10,22 @@ namespace fo
 {
 namespace
 {
-// Drops the carriage returns of the n bytes at p; their new count.
-std::size_t dropCarriageReturns(char* p, std::size_t n)
+// Drops the carriage returns of the n bytes at p; their new count. A
+// carriage return that text follows (here or, when it ends the bytes, in
+// the next ones: crPending) ends no line here, as it would in a text whose
+// lines end in carriage returns alone: loneCr tells.
+std::size_t dropCarriageReturns(char* p, std::size_t n, bool& crPending, bool& loneCr)
 {
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (p[i] == '\r')
+            crPending = true;
+        else if (crPending)
+        {
+            loneCr = true;
+            crPending = false;
+        }
+    }
     char* pEnd = std::remove(p, p + n, '\r');
     return static_cast<std::size_t>(pEnd - p);
 }
@@ -40,15 +53,16 @@ void endCutLine(STREAM& f, unsigned& position)
             return;
     }
 }
-} // namespace
 
 // Every byte value, 0xFF included, is text; only the buffer's own end-of-file
 // marker ends the stream. The stream's getline finds the line feed in its
 // buffer a block at a time (far faster than a byte at a time); the carriage
-// returns are dropped from each block.
+// returns are dropped from each block, and loneCr tells whether one stood
+// before text of the line.
 template <class STREAM>
-bool getLine(STREAM& f, td::MutableString& line, unsigned& position)
+bool readLine(STREAM& f, td::MutableString& line, unsigned& position, bool& loneCr)
 {
+    loneCr = false;
     if (!f.good())
         return false;
     if (line.capacity() == 0)
@@ -56,6 +70,7 @@ bool getLine(STREAM& f, td::MutableString& line, unsigned& position)
     line.erase();
     constexpr std::size_t blockSize = 256;
     char block[blockSize + 1]; // getline ends what it stores with a NUL
+    bool crPending = false;
     for (;;)
     {
         // A line longer than a string can hold goes on as the next line.
@@ -65,7 +80,7 @@ bool getLine(STREAM& f, td::MutableString& line, unsigned& position)
         position += static_cast<unsigned>(nRead);
         // failbit without eofbit: the block filled before a line feed came
         const bool atEnd = f.eof(), blockFull = f.fail() && !atEnd, lineFed = !atEnd && !blockFull;
-        const std::size_t nText = dropCarriageReturns(block, lineFed ? nRead - 1 : nRead);
+        const std::size_t nText = dropCarriageReturns(block, lineFed ? nRead - 1 : nRead, crPending, loneCr);
         if (nText > 0)
             line.append(block, nText); // n = 0 would mean a C string here
         if (atEnd)
@@ -82,6 +97,14 @@ bool getLine(STREAM& f, td::MutableString& line, unsigned& position)
             return true;
         }
     }
+}
+} // namespace
+
+template <class STREAM>
+bool getLine(STREAM& f, td::MutableString& line, unsigned& position)
+{
+    bool loneCr = false;
+    return readLine(f, line, position, loneCr);
 }
 
 template bool getLine<std::ifstream>(std::ifstream&, td::MutableString&, unsigned&);
@@ -130,7 +153,7 @@ bool LineLoader::getLine(td::MutableString& line)
     _previous = _current;
     switch (_source)
     {
-    case Source::File: return fo::getLine(*stream(), line, _current);
+    case Source::File: return fo::readLine(*stream(), line, _current, _loneCarriageReturn);
     case Source::String: return line.getLine(*text(), _current, false);
     case Source::TextEdit: return getLineFromEditor(line);
     }

@@ -55,6 +55,10 @@ public:
 
     // The next line into line; false when the source has no further line.
     bool getLine(td::MutableString& line);
+    // A file's line just read held a carriage return before some of its
+    // text: the file's lines end in carriage returns alone, which end no
+    // line of a file. Always false for the other sources.
+    bool heldLoneCarriageReturn() const { return _loneCarriageReturn; }
 
 private:
     bool getLineFromEditor(td::MutableString& line);
@@ -69,5 +73,6 @@ private:
     unsigned _current;
     unsigned _offset = 0;
     Source _source;
+    bool _loneCarriageReturn = false;
 };
 } // namespace mu

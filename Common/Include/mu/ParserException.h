@@ -41,7 +41,8 @@ public:
     // 0-based count of the line feeds before the fault; -1 when the fault has
     // no position (the file as a whole, its declaration).
     int getLine() const { return _line; }
-    // -1 from the tokenizer, 0 from the parser: columns are not tracked.
+    // -1 from the tokenizer, 0 from the parser where no column is counted;
+    // from 1 in characters where one is (an attribute given twice).
     int getColumn() const { return _column; }
     ExceptionType getType() const { return _type; }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <iterator>
 #include <type_traits>
 
 #include <mu/ParserException.h>
@@ -165,6 +166,17 @@ protected:
     {
         size_t lines = _linesBefore + static_cast<size_t>(std::count(_pBlockStart, _pCur, '\n'));
         return lines > INT_MAX ? INT_MAX : static_cast<int>(lines);
+    }
+
+    // The column of the cursor on its line, in characters from 1; counted
+    // only when an error asks for it.
+    int getColumn() const
+    {
+        const char* p = _pCur;
+        while (p > _pBlockStart && p[-1] != '\n')
+            --p;
+        const size_t chars = countCharacters(p, _pCur) + (p == _pBlockStart ? _charsBefore : 0);
+        return chars >= INT_MAX ? INT_MAX : static_cast<int>(chars + 1);
     }
 
     [[noreturn]] void throwError(ExceptionType type, int column, const char* message) const
@@ -431,7 +443,15 @@ private:
         _pBlockStart = _pCur = pBegin;
         _pEnd = pEnd;
         _linesBefore = 0;
+        _charsBefore = 0;
         _token.erase();
+    }
+
+    // UTF-8 characters: the bytes that continue none.
+    static size_t countCharacters(const char* pBegin, const char* pEnd)
+    {
+        return static_cast<size_t>(
+            std::count_if(pBegin, pEnd, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
     }
 
     // The next block of a stream; false when the input has ended. The lines
@@ -444,6 +464,11 @@ private:
         else
         {
             _linesBefore += static_cast<size_t>(std::count(_pBlockStart, _pEnd, '\n'));
+            // The line that goes on into the next block.
+            const auto lastFeed =
+                std::find(std::make_reverse_iterator(_pEnd), std::make_reverse_iterator(_pBlockStart), '\n');
+            const char* pLineStart = lastFeed.base();
+            _charsBefore = countCharacters(pLineStart, _pEnd) + (pLineStart == _pBlockStart ? _charsBefore : 0);
             _pBlockStart = _pCur = _pEnd;
             std::istream* pStream = _input.pStream;
             if (!pStream || !pStream->good())
@@ -490,5 +515,6 @@ private:
     const char* _pBlockStart = nullptr;
     const char* _pEnd = nullptr;
     size_t _linesBefore = 0; // line feeds in the blocks before the current one
+    size_t _charsBefore = 0; // characters of the current block's first line in the blocks before it
 };
 } // namespace mu

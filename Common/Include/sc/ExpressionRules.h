@@ -68,15 +68,28 @@ extern const ExpressionFault shortTransferFunction;
 // comment, with its line breaks and tabs as blanks.
 std::uint32_t countTokens(std::string_view text, std::string& scratch);
 
-// The first fault of an expression text given from outside model text (an
-// XML attribute), read as one line of model text whose line breaks and tabs
-// are blanks: a NUL, a byte of another encoding, a sign its role refuses, or
-// a comment after which the text goes on past a line break (it would end the
-// expression there). column counts characters from 1; null when none.
+// A fault found at a column (counted in characters from 1) of a text;
+// argument fills the key's "@" where the fault has none of its own. No
+// fault: the text holds none.
 struct ExpressionCheck
 {
     const ExpressionFault* fault = nullptr;
     std::uint32_t column = 0;
+    const char* argument = nullptr;
 };
+
+// The fault of the token the model-text tokenizer refused last when it
+// stopped at what no text may hold there: a NUL, a byte that is not UTF-8,
+// or a character that looks like a blank or a minus sign (whose name is the
+// argument). No fault for a token refused for another reason.
+template <bool UTF8>
+class TokenizerBase;
+ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok);
+
+// The first fault of an expression text given from outside model text (an
+// XML attribute), read as one line of model text whose line breaks and tabs
+// are blanks: a character refusedCharacter names, a sign its role refuses,
+// or a comment after which the text goes on past a line break (it would end
+// the expression there).
 ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, std::string& scratch);
 } // namespace sc

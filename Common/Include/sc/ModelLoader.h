@@ -140,12 +140,13 @@ private:
     static const char* tokenErrorName(const Tokenizer& tok);
     static std::uint32_t tokenErrorColumn(const Tokenizer& tok);
     static bool decimalComma(const Tokenizer& tok, std::uint32_t offset = 0);
+    static const char* misreadNumber(const Tokenizer& tok, Token t);
     // Every pass begins each line here; lineNo counts from the text's first.
     static void startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo);
     void reportDuplicate(const char* key, const char* name, std::uint32_t line, std::uint32_t column);
     void reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type);
     static const char* iterationLimitKey(const _TokV& val);
-    void warnIfEpsMetAtStart(const _MI& info, std::uint32_t line, std::uint16_t column);
+    void warnAboutEps(_MI& info, std::uint32_t line, std::uint16_t column);
 
     // Declaration pass steps.
     void prepareDeclarations();
@@ -162,6 +163,7 @@ private:
     // is none.
     bool reportCopyClash(UserLabel kind, const td::StringExt& name);
     void addTimeDomainParams();
+    static bool isTimeName(const char* name);
     void closeRange(int group, std::uint32_t line);
     // The domain attribute's value names the complex domain.
     bool isComplexDomain(const char* text) const;
@@ -186,6 +188,7 @@ private:
     Step mainReference(BodyState& st, Tokenizer& tok, std::uint32_t line);
     bool resolveName(std::string_view name, bool main, unsigned nKinds, _TokV& rec) const;
     bool groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line);
+    static const char* groupOfOtherType(Group group, std::uint8_t type);
     Step endLine(BodyState& st, Tokenizer& tok, _TokV& rec, std::uint32_t line);
     bool attributeCycle(BodyState& st, Token t, const _TokV& rec, std::uint32_t line);
     void reportAttribExpression(std::uint8_t attrib, std::uint32_t line, std::uint32_t column);
@@ -208,11 +211,14 @@ private:
     const td::StringExt* poolCopy(const char* text, std::uint32_t len);
 
     ILog* _pLog = nullptr;
-    Tokenizer& _tokenizer;
+    // The declaration pass's own: loads in other threads share no tokenizer.
+    Tokenizer _tokenizer;
     TokenizedModel& _model;
     Naming& _naming;
     TokenizedModel::TranslateFn _translate;
-    td::String _complexDomainText;
+    // The vocabulary's text, read in place: copying a shared string changes
+    // its count of holders, which loads in other threads change too.
+    const td::String& _complexDomainText;
     const Tokenizer::FnDict* _pRealFunctions = nullptr;
     const Tokenizer::FnDict* _pCmplxFunctions = nullptr;
     const Tokenizer::ReservedDict* _pReserved = nullptr;

@@ -3,9 +3,11 @@
 // dictionaries that the tokenizer and the loader look words up in, and the
 // Header parameters with their defaults. Common tables serve every naming;
 // the rest exist once per naming (a numbered vocabulary set, 0 the default).
-// The tables are filled once, before the first model text is read, and only
-// read afterwards.
+// The tables are filled before the first model text is read, and only read
+// by the loads.
+#include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <cnt/Array.h>
 #include <cnt/Dictionary.h>
 #include <cnt/SafeFullVector.h>
@@ -141,25 +143,37 @@ extern td::BYTE s_tagPosition;
 // The domain attribute value that makes a model complex.
 extern td::String s_strComplexAttribValue;
 
+// Filling may be repeated and may run on several threads at once: a table
+// that holds entries is kept as the first fill made it. A setter that refuses
+// its arguments returns false and changes nothing: a naming not reserved, a
+// table asked for before setDefaultDataForAllNamings filled the common lists,
+// a range or a set past its table, a name no key can hold (1 to 9 bytes).
+// reserveNamings with another count empties every naming: a host does it
+// before any load runs.
 void reserveNamings(td::UINT2 n);
 void setDefaultDataForAllNamings();
-void setDefaultDataForNaming(td::UINT2 naming);
+bool setDefaultDataForNaming(td::UINT2 naming);
+// The vocabulary of the model objects: one naming reserved when none is,
+// the common tables, and naming 0 with the default data; what a host
+// reserved and filled before is kept.
+void fillDefaultVocabulary();
 
-void setCommonFunctions(FunctionSet labelID, td::UINT2 naming, std::initializer_list<const char*> names);
-void setCommonFunctions(FunctionSet labelID, td::UINT2 naming, const char* const* names, td::UINT4 count);
-void setCommonRealFunctions(td::UINT2 naming, const char* const* names, td::UINT4 count,
+bool setCommonFunctions(FunctionSet labelID, td::UINT2 naming, std::initializer_list<const char*> names);
+bool setCommonFunctions(FunctionSet labelID, td::UINT2 naming, const char* const* names, td::UINT4 count);
+bool setCommonRealFunctions(td::UINT2 naming, const char* const* names, td::UINT4 count,
                             std::initializer_list<_ARFn> additional);
-void setCommonComplexFunctions(td::UINT2 naming, const char* const* realNames, td::UINT4 nReal,
+bool setCommonComplexFunctions(td::UINT2 naming, const char* const* realNames, td::UINT4 nReal,
                                const char* const* cmplxNames, td::UINT4 nCmplx);
-void setCommonAttribNames(td::UINT2 naming, AttribID from, AttribID to);
-void setCommonReservedNames(td::UINT2 naming, ReservedID from, ReservedID to);
-void setCommonGroupNames(td::UINT2 naming, Group from, Group to);
-void setCommonGroupNames(td::UINT2 naming, std::initializer_list<Group> groups);
-void setLogicalLabels(std::initializer_list<_tokLab> labels);
-void setNumericTypeLabels(std::initializer_list<_ntLab> labels);
-void setSpecialConstants(std::initializer_list<_SpecConstInf> constants);
+bool setCommonAttribNames(td::UINT2 naming, AttribID from, AttribID to);
+bool setCommonReservedNames(td::UINT2 naming, ReservedID from, ReservedID to);
+bool setCommonGroupNames(td::UINT2 naming, Group from, Group to);
+bool setCommonGroupNames(td::UINT2 naming, std::initializer_list<Group> groups);
+bool setLogicalLabels(std::initializer_list<_tokLab> labels);
+bool setNumericTypeLabels(std::initializer_list<_ntLab> labels);
+bool setSpecialConstants(std::initializer_list<_SpecConstInf> constants);
 void setComplexDomainAttribEnumPos(td::UINT2 naming, int pos);
 
+// Empty for a set past Complex and a naming not reserved.
 td::String getFunctionName(FunctionSet labelID, td::UINT4 index, td::UINT2 naming);
 td::String getAttribEnumValue(td::UINT4 pos);
 // Null for NA and any value past it.
@@ -170,6 +184,12 @@ void setSolutionOKReportStringType(SolutionOKReportStringType type);
 SolutionOKReportStringType getSolutionOKReportStringType(
     SolutionOKReportStringType unused = SolutionOKReportStringType::OK);
 const td::String& getSolutionOKReportString();
+
+// What the tokenizer reads a word as (true and false it reads itself) with
+// the vocabulary that the model library registers (complex: a complex
+// model's), and its identifier there; Name for a word of no other kind. For
+// a name given outside model text, which no naming's dictionaries read.
+Token defaultWordKind(std::string_view word, bool complex, std::uint16_t& identifier);
 
 // The signal kind named by a "signal" attribute value; None for a null or
 // empty name and for any other text (the comparison is exact).

@@ -216,7 +216,7 @@ private:
     friend class ModelLoader;
 
     static bool isMain(ModelLevel level) { return level == ModelLevel::Main; }
-    void initModelLoader(ModelLoader& loader);
+    bool initModelLoader(ModelLoader& loader);
     // The header as before any text is read: defaults, nothing stated.
     void clearHeader();
     bool loadContent(ModelLoader& loader, mu::LineLoader& source, td::MutableString& line);

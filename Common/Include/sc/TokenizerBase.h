@@ -108,6 +108,4 @@ private:
     bool takeSequencesUntil(char stop);
 };
 
-extern TokenizerBase<true> s_tokenizer;
-
 } // namespace sc

@@ -27,6 +27,7 @@
 #include <mu/ParserException.h>
 #include <mu/Tokenizer.h>
 #include <td/String.h>
+#include <xml/NameSet.h>
 
 namespace xml
 {
@@ -413,9 +414,11 @@ private:
     // name = "value" pairs up to ">" or "/>"; each round consumes input.
     void parseAttributes()
     {
+        _attribNames.clear();
         for (;;)
         {
             const NameEntry* pName = intern(this->parseName());
+            refuseRepeated(pName);
             if (this->getNextToken() != Token::Equal)
                 syntaxError("Unexpected token");
             const Token quote = this->getNextToken();
@@ -435,6 +438,19 @@ private:
             default: syntaxError("Unexpected token");
             }
         }
+    }
+
+    // An element holds each attribute once: of two, a reader would take
+    // one and drop the other unseen. The cursor stands after the name.
+    void refuseRepeated(const NameEntry* pName)
+    {
+        if (_attribNames.insert(pName))
+            return;
+        td::String message;
+        message.format("Attribute '%s' is given twice in element '%s'", pName->pStr->c_str(),
+                       _openNames.top()->pStr->c_str());
+        const int column = this->getColumn() - static_cast<int>(this->tokenLength());
+        throw mu::ParserException(this->getLine(), column, ExceptionType::Syntax, message);
     }
 
     // An end tag after "</". It closes the open element of the same name
@@ -499,7 +515,8 @@ private:
     [[no_unique_address]] std::conditional_t<FROM_MEMORY, NoFile, std::ifstream> _file;
     NameList _names;
     cnt::Stack<const NameEntry*, 16> _openNames;
-    bool _elementOpened = false; // the root element has been opened
+    NameSet<NameEntry> _attribNames; // of the element whose attributes are read
+    bool _elementOpened = false;     // the root element has been opened
     mu::ParserException _lastError;
 };
 } // namespace xml

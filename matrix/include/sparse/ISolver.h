@@ -67,6 +67,14 @@ public:
     // a column that the factorisation found dependent on the others (its
     // unknown is left undetermined by the system); -1 when it names none.
     virtual TIndex singularColumn() const { return -1; }
+    // A factorisation that tests its pivots (the symmetric kinds) counts a
+    // pivot as 0 within the rounding a whole elimination may leave on its
+    // column's scale, so that it finds a dependent column wherever the
+    // rounding put it. Relaxed, only a pivot within the rounding of one
+    // operation counts: for a system that the caller knows regular by
+    // another test, whose small pivots come of values far apart (weights)
+    // and still hold digits.
+    virtual void relaxRankTest(bool) {}
 
 protected:
     ~ISolver() = default;

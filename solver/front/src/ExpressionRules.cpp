@@ -13,6 +13,10 @@ const ExpressionFault secondSign {"@SC.TwoAssignmentOperators", "A second assign
 const ExpressionFault equalsInStartValue {"@SC.=InStartValue", "'=' in a start value"};
 const ExpressionFault equalsForOperand {"@ET.OperAfterOper", "The operator = stands where an operand is expected", "="};
 const ExpressionFault notUtf8 {"@ML.NotUTF8", "A byte that is not UTF-8"};
+const ExpressionFault operatorBeforeEquals {"@SC.OperatorAfter=", "An operator right before '='"};
+const ExpressionFault unicodeSpace {"@ML.UnicodeSpace", "A character that is invisible or looks like a blank, which "
+                                                        "model text does not read as one"};
+const ExpressionFault unicodeDash {"@ML.UnicodeDash", "A character that looks like the minus sign '-' but is not it"};
 const ExpressionFault repeatedInFeed {"@CS.StatsStrWrongExpr", "Two tokens of one kind in a row in a statistic's feed"};
 // Model text reads each as one token that no expression holds: "x <-1" is
 // no x < -1.
@@ -26,6 +30,12 @@ const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a li
                                                    "the expression"};
 
 bool isCompound(Token t) { return t >= Token::MultAssign && t <= Token::PowerAssign; }
+
+// The arithmetic, logical and comparison operators.
+bool isOperator(Token t)
+{
+    return (t >= Token::Plus && t <= Token::Power) || (t >= Token::Not && t <= Token::NotEqual);
+}
 
 bool isAsciiLetterOrDigit(char c)
 {
@@ -61,6 +71,18 @@ bool goesOnAfterBreak(std::string_view text, std::size_t start)
 const ExpressionFault nulInText {"@ML.NulInText", "A NUL byte (character code 0) in the text"};
 const ExpressionFault shortTransferFunction {"@SC.TFsWrongFormat", "A transfer function is written y / u = "
                                                                    "numerator / denominator"};
+
+ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok)
+{
+    if (tok.refusedNul())
+        return {&nulInText, tok._firstColumn + 1};
+    // Such a byte or character is pointed at itself, after what its word read.
+    if (tok.refusedNonUtf8())
+        return {&notUtf8, tok._column + 1};
+    if (const LookAlike* pLookAlike = tok.refusedLookAlike())
+        return {pLookAlike->dash ? &unicodeDash : &unicodeSpace, tok._column + 1, pLookAlike->name};
+    return {};
+}
 
 const ExpressionFault* SignRules::next(Token t, char after)
 {
@@ -101,6 +123,9 @@ const ExpressionFault* SignRules::next(Token t, char after)
         // "x + (= 2)" or "max(1, = x)" opens a bracket or an argument with it.
         if (!_begun || previous == Token::LeftParen || previous == Token::Comma)
             return &equalsForOperand;
+        // "y - x- = 1": the residual would join the '-' to the right side's sign.
+        if (isOperator(previous))
+            return &operatorBeforeEquals;
         break;
     case ExpressionRole::Assignment:
         // A statistic's feed separates its expressions by <<.
@@ -157,7 +182,8 @@ ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, 
         if (t == Token::EndOfLine)
             return {};
         // The rest of a name that goes on in another script ("Tä1").
-        if (skipped && t == Token::Name && tok._firstColumn == runEnd)
+        const bool goesOn = skipped && tok._firstColumn == runEnd;
+        if (goesOn && t == Token::Name)
             continue;
         if (t == Token::Comment)
         {
@@ -166,10 +192,8 @@ ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, 
         }
         if (t == Token::Error)
         {
-            if (tok.refusedNul())
-                return {&nulInText, column};
-            if (tok.refusedNonUtf8())
-                return {&notUtf8, tok._column + 1};
+            if (const ExpressionCheck refused = refusedCharacter(tok); refused.fault)
+                return refused;
             // Other characters are the expression reader's to name; one it
             // does not step over ends the look here.
             if (tok._position == before)

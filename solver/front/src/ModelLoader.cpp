@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <strings.h>
+#include <sc/ExpressionRules.h>
 #include <sc/ModelLoader.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
@@ -10,8 +11,7 @@ namespace sc
 {
 
 ModelLoader::ModelLoader(TokenizedModel& model, bool resetNaming)
-    : _tokenizer(s_tokenizer)
-    , _model(model)
+    : _model(model)
     , _naming(model._naming)
     , _translate(model._translate)
     , _complexDomainText(s_strComplexAttribValue)
@@ -68,24 +68,18 @@ ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32
 // a blank or a minus sign.
 const char* ModelLoader::tokenErrorKey(const Tokenizer& tok, const char* key)
 {
-    if (tok.refusedNul())
-        return "@ML.NulInText";
-    if (const LookAlike* pLookAlike = tok.refusedLookAlike())
-        return pLookAlike->dash ? "@ML.UnicodeDash" : "@ML.UnicodeSpace";
-    return tok.refusedNonUtf8() ? "@ML.NotUTF8" : key;
+    const ExpressionCheck refused = refusedCharacter(tok);
+    return refused.fault ? refused.fault->key : key;
 }
 
 // The name of the character a token was refused at, for the key above.
-const char* ModelLoader::tokenErrorName(const Tokenizer& tok)
-{
-    const LookAlike* pLookAlike = tok.refusedLookAlike();
-    return pLookAlike ? pLookAlike->name : nullptr;
-}
+const char* ModelLoader::tokenErrorName(const Tokenizer& tok) { return refusedCharacter(tok).argument; }
 
 // Such a byte or character is pointed at itself, after what its word read.
 std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
 {
-    return (tok.refusedNonUtf8() || tok.refusedLookAlike() ? tok._column : tok._firstColumn) + 1;
+    const ExpressionCheck refused = refusedCharacter(tok);
+    return refused.fault ? refused.column : tok._firstColumn + 1;
 }
 
 // The comma just read (or, with the offset 1, the one that follows the token
@@ -96,6 +90,22 @@ bool ModelLoader::decimalComma(const Tokenizer& tok, std::uint32_t offset)
     const std::uint32_t comma = tok._position + offset - 1;
     return comma >= 1 && comma < tok._lineLength && tok._line[comma] == ',' && isDigit(tok._line[comma - 1]) &&
            isDigit(tok._line[comma + 1]);
+}
+
+// A comma, point or minus just read that belongs to a number the user wrote
+// in a form the model text does not read: 1,5 for 1.5, or .5 and -.5 for
+// 0.5 and -0.5 (a point and the whole number 5). The key that says so, or
+// null.
+const char* ModelLoader::misreadNumber(const Tokenizer& tok, Token t)
+{
+    if (t == Token::Comma)
+        return decimalComma(tok) ? "@ML.DecimalComma" : nullptr;
+    const char* next = tok._line + tok._position;
+    if (t == Token::Minus && *next == '.')
+        ++next;
+    else if (t != Token::Dot)
+        return nullptr;
+    return *next >= '0' && *next <= '9' ? "@ML.LeadingPoint" : nullptr;
 }
 
 // Editors on some systems begin UTF-8 text with a byte-order mark: it is no
@@ -146,7 +156,9 @@ std::uint32_t ModelLoader::loadHeaders(mu::LineLoader& source, td::MutableString
     _headerLines = res.headerLines;
     if (res.headerLines == 0 || res.bodyPosition == 0)
     {
-        reportNoPosition("@ML.HeaderIncorrectOrMissing");
+        // A fault the header reported is the one message: the text has a header.
+        if (_nErrors == 0)
+            reportNoPosition("@ML.HeaderIncorrectOrMissing");
         return 0;
     }
     loadVarsAndParams(source, line);
@@ -186,11 +198,11 @@ bool namesNonFinite(const char* word)
 
 bool endsLine(Token t) { return t == Token::EndOfLine || t == Token::Comment; }
 
-bool timeStepAllowed(const td::Variant& v)
+bool timeStepPositive(const td::Variant& v)
 {
     double dT = 0;
     v.getValue(dT);
-    return dT > 0 && std::isfinite(dT);
+    return dT > 0;
 }
 
 // The parameter's type decides which values it takes: any number for a
@@ -298,8 +310,11 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
         return headerValueToken(cycle, tok, t, headerValues, line);
     case Token::Error: return "@ML.HeaderTokError";
     case Token::Comma:
-        if (decimalComma(tok))
-            return "@ML.DecimalComma";
+    case Token::Dot:
+    case Token::Minus:
+        // dTime = .5 would read as dTime = 5
+        if (const char* key = misreadNumber(tok, t))
+            return key;
         [[fallthrough]];
     default:
         reportHeader("@ML.HeaderUnknownParamType", line, tok._firstColumn + 1, ILog::Type::Warning);
@@ -329,9 +344,7 @@ const char* ModelLoader::headerValueToken(HeaderCycle& cycle, const Tokenizer& t
     const Token type = headerParamType(cycle.param);
     if (!acceptsValue(type, t))
         return "@ML.HeaderWrongParamType";
-    // a step that is not finite is ignored below, as one that is not positive
-    if (isNumberType(type) && cycle.param != static_cast<int>(HeaderParam::dTime) &&
-        !std::isfinite(mu::toDouble(tok.text())))
+    if (isNumberType(type) && !std::isfinite(mu::toDouble(tok.text())))
         return HeaderNotFinite;
     const td::Variant value = headerValue(type, t, tok.text());
     if (cycle.param == ThreadsSetting)
@@ -345,7 +358,7 @@ const char* ModelLoader::headerValueToken(HeaderCycle& cycle, const Tokenizer& t
         return nullptr;
     }
     // dTime = 0,01 is a decimal comma, reported at the comma, not a step of 0.
-    if (cycle.param == static_cast<int>(HeaderParam::dTime) && !timeStepAllowed(value) && !decimalComma(tok, 1))
+    if (cycle.param == static_cast<int>(HeaderParam::dTime) && !timeStepPositive(value) && !decimalComma(tok, 1))
     {
         // No model can step by it: the step stays as it was, said where.
         reportHeader("@ML.HeaderDTimeNotPositive", line, tok._firstColumn + 1, ILog::Type::Warning);
@@ -376,6 +389,11 @@ ModelLoader::HeaderResult ModelLoader::loadHeader(cnt::SafeFullVector<td::Varian
     while (source.getLine(line))
     {
         ++lineNo;
+        if (source.heldLoneCarriageReturn())
+        {
+            reportHeader("@ML.LoneCarriageReturns", lineNo, 0, ILog::Type::Error);
+            return {};
+        }
         startLine(tok, line, lineNo);
         if (!inHeader)
         {

@@ -12,6 +12,7 @@
 #include <vector>
 #include <sc/ExpressionRules.h>
 #include <sc/IterationLimit.h>
+#include <sc/Precision.h>
 #include <sc/ModelLoader.h>
 #include <sc/SCLib.h>
 #include <mu/LineLoader.h>
@@ -105,6 +106,18 @@ std::string takesText(std::uint8_t attrib)
     const std::string text = std::string(def.name) + " takes " + valueKindText(def.valueType);
     return static_cast<AttribID>(attrib) == AttribID::w ? text + " or the name of a variable or parameter" : text;
 }
+
+// Equation groups that a model type never reads: their lines would be
+// passed over, and the count of equations be the only sign of it.
+struct GroupOfOtherType
+{
+    Group group;
+    std::uint8_t type; // of the Model line: 0 NL, 1 WLS, 2 ODE, 3 DAE
+    const char* key;
+};
+constexpr GroupOfOtherType s_groupsOfOtherTypes[] = {{Group::NLEs, 2, "@ML.NLEsInODE"},
+                                                     {Group::ODEs, 0, "@ML.ODEsInStaticModel"},
+                                                     {Group::ODEs, 1, "@ML.ODEsInStaticModel"}};
 
 // After a group heading's word its line holds a ':' right after the word,
 // attributes and a comment; ';' begins a line of the group, and an "end"
@@ -227,6 +240,9 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
     _model._limitUses[0] = _model._limitUses[1] = 0;
     _names[0].build(_naming.getUserLabels());
     _names[1].build(_naming.getUserSubModelLabels());
+    // each level's information comes from its model line, read below
+    _model._mainInfo = _MI {};
+    _model._subInfo = _MI {};
     Tokenizer tok;
     tok.setDictionaries(_pRealFunctions, _pCmplxFunctions, _pReserved, _pGroups, _pAttribs, _pSpecConsts);
     tok._complex = domain == Domain::Complex;
@@ -236,6 +252,11 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
     while (source.getLine(line))
     {
         ++lineNo;
+        if (source.heldLoneCarriageReturn())
+        {
+            reportError("@ML.LoneCarriageReturns", lineNo, 0);
+            return false;
+        }
         startLine(tok, line, lineNo);
         st.startLine(source.getPreviousPosition(), exprTokenCount(), attribTokenCount());
         for (;;)
@@ -293,8 +314,9 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (st.inHeading && !st.bracketOpen && t != Token::Comment && t != Token::EndOfLine && t != Token::SemiColon &&
         t != Token::AttribStart && t != Token::AttribEnd)
     {
+        // "Model type = NL": a model line holds nothing but its attributes
         if (!standsBesideHeading(t, tok._identifier, st.colonAllowed))
-            return fail("@ML.ExprAfterHeading", line, col);
+            return fail(st.onModelLine() ? "@ML.ModelAttribsInBrackets" : "@ML.ExprAfterHeading", line, col);
         st.colonAllowed = false;
     }
     if (t == Token::Reserved)
@@ -337,10 +359,16 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     if (st.inCondition && !st.bracketOpen)
         if (const ExpressionFault* fault = SignRules(ExpressionRole::Condition).next(t, tok._line[tok._position]))
             return fail(fault->key, line, col, fault->argument);
-    // where a value is read as a number: attributes ("," in an expression is
-    // the compiler's to judge, as max(1,5) is two arguments)
-    if (t == Token::Comma && st.bracketOpen && decimalComma(tok))
-        return fail("@ML.DecimalComma", line, col);
+    // A comma where a value is read as a number: attributes ("," in an
+    // expression is the compiler's to judge, as max(1,5) is two arguments);
+    // a point before a digit anywhere.
+    if ((t == Token::Comma && st.bracketOpen) || t == Token::Dot)
+        if (const char* key = misreadNumber(tok, t))
+            return fail(key, line, col);
+    // x' is read only where a differential equation begins it
+    if ((t == Token::Apostrophe || t == Token::DoubleApostrophe) && !st.bracketOpen &&
+        st.currentGroup != static_cast<int>(Group::ODEs))
+        return fail("@ML.DerivativeOutsideODEs", line, col);
 
     // A group word begins its line: after other tokens it would move them
     // into another group, or into the other model level.
@@ -510,6 +538,11 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
     }
     if (group == Group::Model || group == Group::SubModel)
         st.modelColumns[st.level] = col;
+    if (const char* key = st.level == 0 ? groupOfOtherType(group, _model._mainInfo.type) : nullptr)
+    {
+        reportError(key, line, col);
+        return false;
+    }
     // a second heading would make the group's range cover other groups' lines
     const std::uint32_t bit = groupBit(group);
     if (st.seenGroups[st.level] & bit)
@@ -672,6 +705,7 @@ bool ModelLoader::appendLineRecord(BodyState& st, std::uint32_t line, std::uint3
 // its line ("@ML.EmptyExpression"); one without content leaves no record.
 bool ModelLoader::endExpression(BodyState& st, std::uint32_t line, std::uint32_t column, const char* emptyKey)
 {
+    const bool modelLine = st.hasContent && st.onModelLine();
     if (st.hasContent)
     {
         if (!st.hasExprToken)
@@ -688,6 +722,11 @@ bool ModelLoader::endExpression(BodyState& st, std::uint32_t line, std::uint32_t
         reportError("@ML.AttribStartEndMismatch", line, column);
         return false;
     }
+    // A fault of the model line comes before the faults it causes in the
+    // body: "domain = complex" reads 4i as the name i.
+    if (modelLine && !getSolverType(st.level == 0 ? ModelLevel::Main : ModelLevel::SubModel,
+                                    st.level == 0 ? _model._mainInfo : _model._subInfo))
+        return false;
     st.startExpression(exprTokenCount(), attribTokenCount());
     return true;
 }
@@ -706,7 +745,7 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
     if (head.code != Token::Group ||
         (head.id != static_cast<std::uint32_t>(Group::Model) && head.id != static_cast<std::uint32_t>(Group::SubModel)))
         return true;
-    std::uint16_t epsColumn = 0;
+    const _TokV* pEps = nullptr;
     for (std::uint32_t i = 0; i < first.nAttribs; ++i)
     {
         const _TokV& val = _model._attribTokens[first.firstAttrib + i];
@@ -729,13 +768,7 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
         case AttribID::method: info.method = val.pStr; break;
         case AttribID::eps:
             val.getValue(info.eps);
-            // No residual falls below a precision of 0 or less: it is replaced.
-            if (info.eps <= 0)
-            {
-                info.eps = 1e-6;
-                reportModelInfo("@ML.NegativeEpsUseDefault", first.line, val.column, ILog::Type::Warning);
-            }
-            epsColumn = val.column;
+            pEps = &val;
             break;
         case AttribID::maxIter: key = iterationLimitKey(val); break;
         case AttribID::name: info.name = val.pStr; break;
@@ -747,8 +780,18 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
             return false;
         }
     }
-    warnIfEpsMetAtStart(info, first.line, epsColumn);
+    if (pEps)
+        warnAboutEps(info, first.line, pEps->column);
     return true;
+}
+
+// The key of a heading of the main model whose group its type never reads, or null.
+const char* ModelLoader::groupOfOtherType(Group group, std::uint8_t type)
+{
+    for (const GroupOfOtherType& g : s_groupsOfOtherTypes)
+        if (g.group == group && g.type == type)
+            return g.key;
+    return nullptr;
 }
 
 // A SubModel without variables is never solved: its groups would be dropped
@@ -771,14 +814,18 @@ const char* ModelLoader::iterationLimitKey(const _TokV& val)
     return val.getValue(limit) ? iterationLimitFault(std::trunc(limit)) : nullptr;
 }
 
-// A precision of 1 or more is often met by the start values themselves: a
-// solve would end there with OK, before any iteration. An explicit
-// integrator reads no eps.
-void ModelLoader::warnIfEpsMetAtStart(const _MI& info, std::uint32_t line, std::uint16_t column)
+// No residual falls below a precision of 0 or less: it is replaced. One of
+// 1 or more is often met by the start values themselves. Either is warned at
+// its value; an explicit integrator reads no eps.
+void ModelLoader::warnAboutEps(_MI& info, std::uint32_t line, std::uint16_t column)
 {
     constexpr std::uint8_t odeModel = 2;
-    if (column != 0 && info.eps >= 1 && info.type != odeModel)
-        reportModelInfo("@ML.EpsMetAtStart", line, column, ILog::Type::Warning);
+    const char* key = precisionWarning(info.eps, info.type != odeModel);
+    if (!key)
+        return;
+    if (!(info.eps > 0))
+        info.eps = defaultPrecision;
+    reportModelInfo(key, line, column, ILog::Type::Warning);
 }
 
 // Types match on their leading letters: "NL" on two, the others on three.

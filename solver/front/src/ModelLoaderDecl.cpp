@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 #include <sc/ModelLoader.h>
+#include <sc/NameRule.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
 
@@ -23,33 +24,10 @@ bool assignFollows(const ModelLoader::Tokenizer& tok)
     return p[0] == '=' && p[1] != '=';
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A word of the language that stands where a declaration's name stands: no
-// expression could read a symbol of that name. A group name, "end" and
-// "@main" give a line its structure there, so they stand for a name only
-// when "=" follows them.
-bool isLanguageWord(const ModelLoader::Tokenizer& tok, Token t)
+// The word read is one of the language where a declaration's name stands.
+bool declaresLanguageWord(const ModelLoader::Tokenizer& tok, Token t)
 {
-    switch (t)
-    {
-    case Token::Function:
-    case Token::SpecialConst:
-    case Token::EmbeddedParam:
-    case Token::True:
-    case Token::False: return true;
-    case Token::Not:
-    case Token::Or:
-    case Token::And:
-    case Token::Xor: return isAsciiLetter(*tok.text()); // the words, not ! || && ##
-    case Token::Reserved:
-    {
-        const auto id = static_cast<ReservedID>(tok._identifier);
-        return (id != ReservedID::End && id != ReservedID::Main) || assignFollows(tok);
-    }
-    case Token::Group: return assignFollows(tok);
-    default: return false;
-    }
+    return isLanguageWord(t, tok._identifier, tok.text(), assignFollows(tok));
 }
 } // namespace
 
@@ -227,6 +205,18 @@ bool ModelLoader::reportCopyClash(UserLabel kind, const td::StringExt& name)
     return true;
 }
 
+namespace
+{
+// A dynamic model's own parameters: its time step and its time.
+constexpr const char* deltaTimeName = "dT";
+constexpr const char* timeName = "t";
+} // namespace
+
+bool ModelLoader::isTimeName(const char* name)
+{
+    return std::strcmp(name, timeName) == 0 || std::strcmp(name, deltaTimeName) == 0;
+}
+
 // Dynamic models get the time step "dT" and the time "t" as parameters of
 // the main model, after the declared ones, unless they declare them.
 void ModelLoader::addTimeDomainParams()
@@ -242,8 +232,8 @@ void ModelLoader::addTimeDomainParams()
         params.try_emplace(*poolCopy(name, static_cast<std::uint32_t>(std::strlen(name))), index);
         return static_cast<int>(index);
     };
-    _model._deltaTimeParam[0] = indexOf("dT");
-    _model._timeParam[0] = indexOf("t");
+    _model._deltaTimeParam[0] = indexOf(deltaTimeName);
+    _model._timeParam[0] = indexOf(timeName);
 }
 
 bool ModelLoader::isComplexDomain(const char* text) const
@@ -332,7 +322,8 @@ bool ModelLoader::loadVarsAndParams(mu::LineLoader& source, td::MutableString& l
     DeclState st;
     // the pass goes on from the line after the header
     std::uint32_t lineNo = _headerLines;
-    while (!st.done && source.getLine(line))
+    // a line joined by lone carriage returns is the body pass's to report
+    while (!st.done && source.getLine(line) && !source.heldLoneCarriageReturn())
         declarationLine(st, line, ++lineNo);
     addTimeDomainParams();
     return true;
@@ -362,7 +353,7 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
         const bool atStart = exprStart;
         exprStart = false;
         // refused, the word is then read on like a declared name
-        if (atStart && st.openGroup >= 0 && isLanguageWord(tok, t) &&
+        if (atStart && st.openGroup >= 0 && declaresLanguageWord(tok, t) &&
             refuseName(tok, static_cast<Group>(st.openGroup), st.modelLines, lineNo))
             continue;
         if (t == Token::Reserved)
@@ -485,7 +476,14 @@ std::optional<Location> ModelLoader::declarationLocation(Group group, int modelL
 
 void ModelLoader::declare(const Tokenizer& tok, Group group, int modelLines, std::uint32_t line)
 {
-    if (const std::optional<Location> loc = declarationLocation(group, modelLines, line))
+    const std::optional<Location> loc = declarationLocation(group, modelLines, line);
+    if (!loc)
+        return;
+    // A dynamic model's time and step are parameters its solver sets: as a
+    // variable, t would take an equation that no line gives it.
+    if (*loc == Location::MainVars && _dynamic && isTimeName(tok.text()))
+        reportError("@ML.TimeNameInVars", line, tok._firstColumn + 1, tok.text());
+    else
         insertVarPrParam(tok.text(), line, tok._firstColumn + 1, *loc);
 }
 

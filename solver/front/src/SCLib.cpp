@@ -1,6 +1,8 @@
 #include <sc/SCLib.h>
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <mu/Assert.h>
 
 namespace sc
@@ -111,19 +113,51 @@ constexpr unsigned NumberOfEmbeddedParams = 10;
 const char* const EmbeddedParamNames[NumberOfEmbeddedParams] = {
     "repeat#", "succRep#", "outIter#", "baseIter#", "totIter#", "solState#", "reqEps#", "obtEps#", "startT#", "endT#"};
 
+// The reserved words and groups of the default language: the plot words
+// and the Plots group are a host's to add.
+constexpr ReservedID defaultReservedEnd = ReservedID::LinePlot;
+constexpr Group defaultGroupEnd = Group::Plots;
+
 // The names of the signal kinds, by ISignal::Type.
 const char* const SignalNames[] = {"TooLow", "MedLow", "Default", "MedHigh", "TooHigh", "Rounding"};
 
 td::String s_solutionOKReportString("OK");
 SolutionOKReportStringType s_solutionOKReportStringType = SolutionOKReportStringType::OK;
 
+// Hosts and the first model object may fill the vocabulary in any order,
+// more than once and from several threads: every setter holds this lock, and
+// a table that holds entries is kept as the first fill made it. Loads only
+// read the tables, after a fill has returned.
+std::recursive_mutex s_fillMutex;
+using FillLock = std::lock_guard<std::recursive_mutex>;
+
+// A name a dictionary key can hold: 1 to 9 bytes.
+bool isKeyName(const char* name)
+{
+    if (!name)
+        return false;
+    const size_t len = std::strlen(name);
+    return len > 0 && len <= td::StrKey::Length;
+}
+
+// Every name of a list: the entries themselves, or their text fields.
+bool areKeyNames(const char* const* names, size_t count) { return std::all_of(names, names + count, isKeyName); }
+
+template <typename Label>
+bool areKeyNames(const Label* labels, size_t count)
+{
+    return std::all_of(labels, labels + count, [](const Label& l) { return isKeyName(l.text); });
+}
+
 td::StrKey labelKey(const char* name)
 {
-    MU_ASSERT(name);
-    const size_t lblLen = std::strlen(name);
-    MU_ASSERT(lblLen <= td::StrKey::Length);
-    return td::StrKey(name, static_cast<int>(lblLen));
+    MU_ASSERT(isKeyName(name));
+    return td::StrKey(name, -1);
 }
+
+bool namingReserved(td::UINT2 naming) { return naming < s_commonFunctions.size(); }
+
+bool commonTablesFilled() { return s_commonAttribNames.size() > 0; }
 
 // Every dictionary is filled in one bulk update with its storage sized
 // beforehand, so it is sorted exactly once.
@@ -136,15 +170,18 @@ void bulkFill(cnt::Dictionary<td::StrKey, V>& dict, td::UINT4 nToCome, Fill fill
     dict.endBulkUpdate();
 }
 
+// A list with a name no key can hold is refused whole.
 template <typename V, typename Label, typename GetValue>
-void addLabels(cnt::Dictionary<td::StrKey, V>& dict, const Label* labels, size_t count, GetValue value)
+bool addLabels(cnt::Dictionary<td::StrKey, V>& dict, const Label* labels, size_t count, GetValue value)
 {
-    if (count == 0)
-        return;
-    bulkFill(dict, static_cast<td::UINT4>(count), [&] {
-        for (size_t i = 0; i < count; ++i)
-            dict.insert(labelKey(labels[i].text), value(labels[i]));
-    });
+    if (!areKeyNames(labels, count))
+        return false;
+    if (count > 0)
+        bulkFill(dict, static_cast<td::UINT4>(count), [&] {
+            for (size_t i = 0; i < count; ++i)
+                dict.insert(labelKey(labels[i].text), value(labels[i]));
+        });
+    return true;
 }
 
 // The first name, in stored order, whose value is value; empty when none.
@@ -169,27 +206,37 @@ void fillByPosition(NameIndexMap& dict, const char* const* names, td::UINT4 coun
         dict.insert(labelKey(names[i]), static_cast<int>(i));
 }
 
-// Name i of the list gets value i, unless the set already holds names.
-void setFunctionSet(FunctionSet labelID, td::UINT2 naming, const char* const* names, td::UINT4 count)
+// Name i of the list gets value i, unless the set already holds names. A
+// set past the two, a naming not reserved or a name no key can hold is
+// refused.
+bool setFunctionSet(FunctionSet labelID, td::UINT2 naming, const char* const* names, td::UINT4 count)
 {
+    if (labelID >= FunctionSet::NA || !namingReserved(naming) || !areKeyNames(names, count))
+        return false;
     NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(labelID)];
-    if (count == 0 || dict.size() > 0)
-        return;
-    bulkFill(dict, count, [&] { fillByPosition(dict, names, count); });
+    if (count > 0 && dict.size() == 0)
+        bulkFill(dict, count, [&] { fillByPosition(dict, names, count); });
+    return true;
 }
 
 // Entries from..to-1 of a common name list into a naming's dictionary. An
-// upper bound of 1 or less adds nothing, and a filled dictionary is kept.
+// upper bound of 1 or less adds nothing, and a filled dictionary is kept;
+// a naming not reserved, a list not filled yet or a range past the list is
+// refused.
 template <typename V, typename Desc, typename MakeValue>
-void setRange(cnt::Dictionary<td::StrKey, V>& dict, const cnt::SafeFullVector<Desc>& list, unsigned first,
-              unsigned last, MakeValue value)
+bool setRange(cnt::SafeFullVector<cnt::Dictionary<td::StrKey, V>>& maps, td::UINT2 naming,
+              const cnt::SafeFullVector<Desc>& list, unsigned first, unsigned last, MakeValue value)
 {
+    if (!namingReserved(naming) || list.size() == 0 || last > list.size())
+        return false;
+    cnt::Dictionary<td::StrKey, V>& dict = maps[naming];
     if (last <= 1 || last <= first || dict.size() > 0)
-        return;
+        return true;
     bulkFill(dict, last - first, [&] {
         for (unsigned i = first; i < last; ++i)
             dict.insert(list[i].key, value(list[i]));
     });
+    return true;
 }
 } // namespace
 
@@ -213,6 +260,7 @@ td::String s_strComplexAttribValue;
 
 void reserveNamings(td::UINT2 n)
 {
+    const FillLock lock(s_fillMutex);
     // reserve keeps a vector that already has n entries, so the namings
     // filled so far survive a repeated call with the same count.
     s_commonFunctions.reserve(n);
@@ -232,7 +280,9 @@ void reserveNamings(td::UINT2 n)
 
 void setDefaultDataForAllNamings()
 {
-    MU_ASSERT(s_commonAttribNames.size() == 0);
+    const FillLock lock(s_fillMutex);
+    if (commonTablesFilled())
+        return;
     s_commonAttribNames.reserve(NumberOfAttributes);
     for (unsigned i = 0; i < NumberOfAttributes; ++i)
     {
@@ -272,49 +322,121 @@ void setDefaultDataForAllNamings()
              [] { fillByPosition(s_embeddedParamMap, EmbeddedParamNames, NumberOfEmbeddedParams); });
 }
 
-void setDefaultDataForNaming(td::UINT2 naming)
+bool setDefaultDataForNaming(td::UINT2 naming)
 {
+    const FillLock lock(s_fillMutex);
+    if (!namingReserved(naming) || !commonTablesFilled())
+        return false;
     setCommonFunctions(FunctionSet::Real, naming, RealFunctionNames, NumberOfRealFunctions);
     setCommonComplexFunctions(naming, RealFunctionNames, NumberOfRealFunctions, ComplexFunctionNames,
                               NumberOfComplexFunctions);
-    setCommonGroupNames(naming, Group::Model, Group::Plots);
+    setCommonGroupNames(naming, Group::Model, defaultGroupEnd);
     setCommonAttribNames(naming, AttribID::domain, AttribID::minX);
-    setComplexDomainAttribEnumPos(0, 1);
-    setCommonReservedNames(naming, ReservedID::Main, ReservedID::LinePlot);
+    // Loads read the text in place: it is set once and then kept.
+    if (s_strComplexAttribValue.isEmpty())
+        setComplexDomainAttribEnumPos(0, 1);
+    setCommonReservedNames(naming, ReservedID::Main, defaultReservedEnd);
+    return true;
 }
 
-void setCommonFunctions(FunctionSet labelID, td::UINT2 naming, std::initializer_list<const char*> names)
+namespace
 {
-    MU_ASSERT(labelID < sc::FunctionSet::NA);
-    setFunctionSet(labelID, naming, names.begin(), static_cast<td::UINT4>(names.size()));
-}
-
-void setCommonFunctions(FunctionSet labelID, td::UINT2 naming, const char* const* names, td::UINT4 count)
+// The position of word among the names of a table, or -1.
+template <typename Entry, typename NameOf>
+int positionOf(std::string_view word, const Entry* entries, std::size_t count, NameOf nameOf)
 {
-    MU_ASSERT((labelID < sc::FunctionSet::NA));
-    setFunctionSet(labelID, naming, names, count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (word == nameOf(entries[i]))
+            return static_cast<int>(i);
+    return -1;
 }
 
-void setCommonRealFunctions(td::UINT2 naming, const char* const* names, td::UINT4 count,
+const char* itself(const char* name) { return name; }
+} // namespace
+
+// In the order in which the tokenizer asks its dictionaries.
+Token defaultWordKind(std::string_view word, bool complex, std::uint16_t& identifier)
+{
+    const auto found = [&identifier](int position) {
+        identifier = static_cast<std::uint16_t>(position);
+        return position >= 0;
+    };
+    if (found(positionOf(word, RealFunctionNames, NumberOfRealFunctions, itself)))
+        return Token::Function;
+    if (complex && found(positionOf(word, ComplexFunctionNames, NumberOfComplexFunctions, itself)))
+    {
+        identifier = static_cast<std::uint16_t>(identifier + NumberOfRealFunctions);
+        return Token::Function;
+    }
+    if (const int i = positionOf(word, SpecialConstantTable, std::size(SpecialConstantTable),
+                                 [](const _SpecConstInf& c) { return c.text; });
+        i >= 0)
+    {
+        identifier = static_cast<std::uint16_t>(SpecialConstantTable[i].constant);
+        return Token::SpecialConst;
+    }
+    if (found(positionOf(word, ReservedNames, static_cast<std::size_t>(defaultReservedEnd),
+                         [](const _ReservedWordDef& r) { return r.name; })))
+        return Token::Reserved;
+    if (found(positionOf(word, GroupNames, static_cast<std::size_t>(defaultGroupEnd), itself)))
+        return Token::Group;
+    if (const int i =
+            positionOf(word, LogicalLabelTable, std::size(LogicalLabelTable), [](const _tokLab& l) { return l.text; });
+        i >= 0)
+        return LogicalLabelTable[i].token;
+    if (found(positionOf(word, EmbeddedParamNames, NumberOfEmbeddedParams, itself)))
+        return Token::EmbeddedParam;
+    return Token::Name;
+}
+
+void fillDefaultVocabulary()
+{
+    const FillLock lock(s_fillMutex);
+    if (!namingReserved(0))
+        reserveNamings(1);
+    setDefaultDataForAllNamings();
+    setDefaultDataForNaming(0);
+}
+
+bool setCommonFunctions(FunctionSet labelID, td::UINT2 naming, std::initializer_list<const char*> names)
+{
+    const FillLock lock(s_fillMutex);
+    return setFunctionSet(labelID, naming, names.begin(), static_cast<td::UINT4>(names.size()));
+}
+
+bool setCommonFunctions(FunctionSet labelID, td::UINT2 naming, const char* const* names, td::UINT4 count)
+{
+    const FillLock lock(s_fillMutex);
+    return setFunctionSet(labelID, naming, names, count);
+}
+
+bool setCommonRealFunctions(td::UINT2 naming, const char* const* names, td::UINT4 count,
                             std::initializer_list<_ARFn> additional)
 {
+    const FillLock lock(s_fillMutex);
+    if (!namingReserved(naming) || !areKeyNames(names, count) || !areKeyNames(additional.begin(), additional.size()))
+        return false;
     NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(FunctionSet::Real)];
     if (count == 0 || dict.size() > 0)
-        return;
+        return true;
     bulkFill(dict, count + static_cast<td::UINT4>(additional.size()), [&] {
         fillByPosition(dict, names, count);
         for (const _ARFn& fn : additional)
             dict.insert(labelKey(fn.text), fn.index);
     });
+    return true;
 }
 
-void setCommonComplexFunctions(td::UINT2 naming, const char* const* realNames, td::UINT4 nReal,
+bool setCommonComplexFunctions(td::UINT2 naming, const char* const* realNames, td::UINT4 nReal,
                                const char* const* cmplxNames, td::UINT4 nCmplx)
 {
+    const FillLock lock(s_fillMutex);
+    if (!namingReserved(naming) || !areKeyNames(realNames, nReal) || !areKeyNames(cmplxNames, nCmplx))
+        return false;
     NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(FunctionSet::Complex)];
     cnt::Array<int, 2>& partIndex = s_cmplxPartIndex[naming];
     if ((nReal == 0 && nCmplx == 0) || dict.size() > 0)
-        return;
+        return true;
     bulkFill(dict, nReal + nCmplx, [&] {
         fillByPosition(dict, realNames, nReal);
         for (td::UINT4 j = 0; j < nCmplx; ++j)
@@ -327,37 +449,42 @@ void setCommonComplexFunctions(td::UINT2 naming, const char* const* realNames, t
                 partIndex[1] = index;
         }
     });
+    return true;
 }
 
-void setCommonAttribNames(td::UINT2 naming, AttribID from, AttribID to)
+bool setCommonAttribNames(td::UINT2 naming, AttribID from, AttribID to)
 {
-    MU_ASSERT(s_commonAttribNames.size() > 0);
-    setRange(s_commonAttribMaps[naming], s_commonAttribNames, static_cast<unsigned>(from), static_cast<unsigned>(to),
-             [](const _AttNameDesc& d) {
-                 return _AttDesc {d.id, d.valueType};
-             });
+    const FillLock lock(s_fillMutex);
+    return setRange(s_commonAttribMaps, naming, s_commonAttribNames, static_cast<unsigned>(from),
+                    static_cast<unsigned>(to), [](const _AttNameDesc& d) {
+                        return _AttDesc {d.id, d.valueType};
+                    });
 }
 
-void setCommonReservedNames(td::UINT2 naming, ReservedID from, ReservedID to)
+bool setCommonReservedNames(td::UINT2 naming, ReservedID from, ReservedID to)
 {
-    MU_ASSERT(s_commonReservedNames.size() > 0);
-    setRange(s_commonReservedMaps[naming], s_commonReservedNames, static_cast<unsigned>(from),
-             static_cast<unsigned>(to), [](const _RNDS& d) {
-                 return _RDS {d.id, d.opens, d.closes};
-             });
+    const FillLock lock(s_fillMutex);
+    return setRange(s_commonReservedMaps, naming, s_commonReservedNames, static_cast<unsigned>(from),
+                    static_cast<unsigned>(to), [](const _RNDS& d) {
+                        return _RDS {d.id, d.opens, d.closes};
+                    });
 }
 
 namespace
 {
-// The group setters refuse a filled dictionary instead of keeping it.
+// The groups groupAt(0..count-1) into a naming's dictionary, unless it holds
+// groups already; a group past the table is refused.
 template <typename GroupAt>
-void fillGroups(td::UINT2 naming, td::UINT4 count, GroupAt groupAt)
+bool fillGroups(td::UINT2 naming, td::UINT4 count, GroupAt groupAt)
 {
-    MU_ASSERT((s_commonGroupNames.size() > 0) && "First populate4 s_commonGroupNames");
+    if (!namingReserved(naming) || s_commonGroupNames.size() == 0)
+        return false;
+    for (td::UINT4 i = 0; i < count; ++i)
+        if (static_cast<size_t>(groupAt(i)) >= s_commonGroupNames.size())
+            return false;
     auto& lblDict = s_commonGroupMaps[naming];
-    MU_ASSERT(lblDict.size() == 0);
-    if (count == 0)
-        return;
+    if (count == 0 || lblDict.size() > 0)
+        return true;
     bulkFill(lblDict, count, [&] {
         for (td::UINT4 i = 0; i < count; ++i)
         {
@@ -365,50 +492,64 @@ void fillGroups(td::UINT2 naming, td::UINT4 count, GroupAt groupAt)
             lblDict.insert(d.key, _GDS {d.id});
         }
     });
+    return true;
 }
 } // namespace
 
-void setCommonGroupNames(td::UINT2 naming, Group from, Group to)
+bool setCommonGroupNames(td::UINT2 naming, Group from, Group to)
 {
+    const FillLock lock(s_fillMutex);
     const unsigned first = static_cast<unsigned>(from);
     const unsigned last = static_cast<unsigned>(to);
-    fillGroups(naming, last > first ? last - first : 0, [first](td::UINT4 i) { return static_cast<Group>(first + i); });
+    return fillGroups(naming, last > first ? last - first : 0,
+                      [first](td::UINT4 i) { return static_cast<Group>(first + i); });
 }
 
-void setCommonGroupNames(td::UINT2 naming, std::initializer_list<Group> groups)
+bool setCommonGroupNames(td::UINT2 naming, std::initializer_list<Group> groups)
 {
-    fillGroups(naming, static_cast<td::UINT4>(groups.size()), [&](td::UINT4 i) { return groups.begin()[i]; });
+    const FillLock lock(s_fillMutex);
+    return fillGroups(naming, static_cast<td::UINT4>(groups.size()), [&](td::UINT4 i) { return groups.begin()[i]; });
 }
 
-void setLogicalLabels(std::initializer_list<_tokLab> labels)
+bool setLogicalLabels(std::initializer_list<_tokLab> labels)
 {
-    addLabels(s_logicalTokenMap, labels.begin(), labels.size(), [](const _tokLab& l) { return l.token; });
+    const FillLock lock(s_fillMutex);
+    return addLabels(s_logicalTokenMap, labels.begin(), labels.size(), [](const _tokLab& l) { return l.token; });
 }
 
-void setNumericTypeLabels(std::initializer_list<_ntLab> labels)
+bool setNumericTypeLabels(std::initializer_list<_ntLab> labels)
 {
-    addLabels(s_numericTypeMap, labels.begin(), labels.size(), [](const _ntLab& l) { return l.type; });
+    const FillLock lock(s_fillMutex);
+    return addLabels(s_numericTypeMap, labels.begin(), labels.size(), [](const _ntLab& l) { return l.type; });
 }
 
-void setSpecialConstants(std::initializer_list<_SpecConstInf> constants)
+bool setSpecialConstants(std::initializer_list<_SpecConstInf> constants)
 {
-    addLabels(s_specialConstantMap, constants.begin(), constants.size(),
-              [](const _SpecConstInf& l) { return l.constant; });
+    const FillLock lock(s_fillMutex);
+    return addLabels(s_specialConstantMap, constants.begin(), constants.size(),
+                     [](const _SpecConstInf& l) { return l.constant; });
 }
 
 void setComplexDomainAttribEnumPos(td::UINT2, int pos)
 {
+    const FillLock lock(s_fillMutex);
     s_tagPosition = static_cast<td::BYTE>(pos);
     s_strComplexAttribValue = nameOfValue(s_commonAttribEnumValues, pos);
 }
 
 td::String getFunctionName(FunctionSet labelID, td::UINT4 index, td::UINT2 naming)
 {
-    MU_ASSERT(labelID <= sc::FunctionSet::Complex);
+    const FillLock lock(s_fillMutex);
+    if (labelID > FunctionSet::Complex || !namingReserved(naming))
+        return td::String();
     return nameOfValue(s_commonFunctions[naming][static_cast<size_t>(labelID)], static_cast<int>(index));
 }
 
-td::String getAttribEnumValue(td::UINT4 pos) { return nameOfValue(s_commonAttribEnumValues, static_cast<int>(pos)); }
+td::String getAttribEnumValue(td::UINT4 pos)
+{
+    const FillLock lock(s_fillMutex);
+    return nameOfValue(s_commonAttribEnumValues, static_cast<int>(pos));
+}
 
 const char* getHeaderParamName(HeaderParam param)
 {
@@ -420,6 +561,7 @@ const NameIndexMap& getCommonAttribEnumValueMap() { return s_commonAttribEnumVal
 
 void setSolutionOKReportStringType(SolutionOKReportStringType type)
 {
+    const FillLock lock(s_fillMutex);
     if (type == s_solutionOKReportStringType)
         return;
     s_solutionOKReportStringType = type;

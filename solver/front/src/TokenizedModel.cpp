@@ -42,6 +42,8 @@ TokenizedModel::TokenizedModel(ILog* pLog, cnt::SafeFullVector<td::Variant>& hea
 {
     for (int level = 0; level < 2; ++level)
         _deltaTimeParam[level] = _timeParam[level] = -1;
+    // Asked before a load, the header queries answer as after a failed one.
+    clearHeader();
 }
 
 TokenizedModel::~TokenizedModel() = default;

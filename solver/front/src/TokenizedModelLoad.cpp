@@ -12,11 +12,20 @@
 namespace sc
 {
 
-void TokenizedModel::initModelLoader(ModelLoader& loader)
+// False, after saying so, when the naming has no vocabulary to read a text
+// with: not reserved, or filled without the group names that every model
+// needs. The header queries then answer as after any failed load.
+bool TokenizedModel::initModelLoader(ModelLoader& loader)
 {
     loader._errorLimit = ModelLoader::ErrorLimit;
     loader._nErrors = 0;
     loader._pLog = _pLog;
+    if (_namingIndex >= s_commonGroupMaps.size() || s_commonGroupMaps[_namingIndex].size() == 0)
+    {
+        clearHeader();
+        loader.reportNoPosition("@ML.NoVocabulary");
+        return false;
+    }
     const cnt::Array<NameIndexMap, 2>& functions = s_commonFunctions[_namingIndex];
     loader._pRealFunctions = &functions[static_cast<unsigned>(FunctionSet::Real)];
     loader._pCmplxFunctions = &functions[static_cast<unsigned>(FunctionSet::Complex)];
@@ -24,6 +33,7 @@ void TokenizedModel::initModelLoader(ModelLoader& loader)
     loader._pGroups = &s_commonGroupMaps[_namingIndex];
     loader._pAttribs = &s_commonAttribMaps[_namingIndex];
     loader._pSpecConsts = &s_specialConstantMap;
+    return true;
 }
 
 // A folder opens as a stream too, but its first read throws; a path cut
@@ -50,7 +60,8 @@ bool TokenizedModel::loadFromFile(const td::String& path)
         return false;
     }
     ModelLoader loader(*this, true);
-    initModelLoader(loader);
+    if (!initModelLoader(loader))
+        return false;
     td::MutableString line;
     const std::uint32_t bodyPosition = loader.loadHeaders(line, file, _headerValues);
     bool ok = loadVarsAndParams(loader);
@@ -71,7 +82,8 @@ bool TokenizedModel::loadFromFile(const td::String& path)
 bool TokenizedModel::loadFromString(const td::String& text)
 {
     ModelLoader loader(*this, true);
-    initModelLoader(loader);
+    if (!initModelLoader(loader))
+        return false;
     td::MutableString line;
     const std::uint32_t bodyPosition = loader.loadHeaders(line, text, _headerValues);
     const bool ok = loadVarsAndParams(loader);
@@ -87,7 +99,8 @@ bool TokenizedModel::loadFromString(const td::String& text)
 bool TokenizedModel::loadFromEditor(mu::ILineLoader* source, bool reloadNames, Domain)
 {
     ModelLoader loader(*this, false);
-    initModelLoader(loader);
+    if (!initModelLoader(loader))
+        return false;
     // the text has no header block: every parameter keeps its default
     clearHeader();
     td::MutableString line;
@@ -123,13 +136,9 @@ bool TokenizedModel::loadContent(ModelLoader& loader, mu::LineLoader& source, td
     _copyCount = loader.getCopyCount();
     if (!loader.createTokenLists(source, line, _complex ? Domain::Complex : Domain::Real))
         return false;
-    if (!countExpressions(_mainGroups, _mainLines, ModelLevel::Main) ||
-        !countExpressions(_subGroups, _subLines, ModelLevel::SubModel) || !loader.subModelHasVariables())
-        return false;
-    if (_subGroups[static_cast<unsigned>(Group::Vars)].nLines > 0 &&
-        !loader.getSolverType(ModelLevel::SubModel, _subInfo))
-        return false;
-    return loader.getSolverType(ModelLevel::Main, _mainInfo);
+    // the body pass read each level's information at its model line
+    return countExpressions(_mainGroups, _mainLines, ModelLevel::Main) &&
+           countExpressions(_subGroups, _subLines, ModelLevel::SubModel) && loader.subModelHasVariables();
 }
 
 // Between the passes: the sub-model shares the first copyPars parameters of

@@ -466,6 +466,4 @@ Token TokenizerBase<UTF8>::classifyWord(std::uint32_t nBytes, bool onlyUnderscor
 
 template class TokenizerBase<true>;
 
-TokenizerBase<true> s_tokenizer;
-
 } // namespace sc

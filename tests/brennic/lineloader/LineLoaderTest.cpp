@@ -122,6 +122,44 @@ TEST(LineLoaderTest, FileLinesAcrossReadBlocks)
     }
 }
 
+// A file's carriage return that text of its line follows would end a line
+// of a string: the file's line says it held one, so that a reader can tell
+// a file whose lines end in carriage returns alone. Carriage returns before
+// the line feed, or at the file's end, are line endings.
+TEST(LineLoaderTest, AFileLineTellsWhetherACarriageReturnStoodInIt)
+{
+    const std::string longLine(255, 'x'); // its carriage return ends a read block
+    const std::pair<std::string, std::vector<bool>> cases[] = {
+        {"a\rb\rc\r", {true}},
+        {"a\r\nb\r\n", {false, false}},
+        {"a\nb\n", {false, false}},
+        {"one\r\r\ntwo\r", {false, false}},
+        {"\rab\n", {true}},
+        {"a\nb\rc\nd\n", {false, true, false}},
+        {longLine + "\r" + longLine + "\n", {true}},
+        {longLine + "\r\n" + longLine + "\n", {false, false}},
+    };
+    for (const auto& [text, lone] : cases)
+    {
+        TempFile file(text);
+        std::ifstream in(file.path(), std::ios::binary);
+        mu::LineLoader loader(0, Source::File);
+        loader.setSource(&in);
+        td::MutableString line;
+        std::vector<bool> held;
+        while (held.size() < 10 && loader.getLine(line))
+            held.push_back(loader.heldLoneCarriageReturn());
+        EXPECT_EQ(held, lone) << testing::PrintToString(text);
+
+        // a string's lines end at them
+        const td::String s(text.data(), text.size());
+        mu::LineLoader fromString(0, Source::String);
+        fromString.setSource(&s);
+        while (fromString.getLine(line))
+            EXPECT_FALSE(fromString.heldLoneCarriageReturn()) << testing::PrintToString(text);
+    }
+}
+
 TEST(LineLoaderTest, PositionsCountFromTheOffset)
 {
     const std::string text = "Header\r\n 12\nbody\nend";

@@ -315,6 +315,66 @@ TEST(XmlParserTest, AnElementHoldsAtMost4095Attributes)
     EXPECT_EQ(tooMany.type, T::Syntax);
 }
 
+// Of an attribute given twice a reader would take one value and drop the
+// other unseen: the second is refused at its line and its column (in
+// characters, from 1), also where a file's line spans blocks of 4096 bytes.
+TEST(XmlParserTest, AnAttributeGivenTwiceIsRefusedAtItsColumn)
+{
+    struct Case
+    {
+        std::string text;
+        std::string message;
+        int line;
+        int column;
+    };
+    const std::string d = declaration; // line 0
+    const Case cases[] = {
+        {d + "<a x='1' x='2'/>", "Attribute 'x' is given twice in element 'a'", 1, 10},
+        {d + "<r>\n  <Eq fx=\"x = 2\"\n      fx=\"x = 7\"/></r>", "Attribute 'fx' is given twice in element 'Eq'", 3,
+         7},
+        {d + "<a x='1' y='2' z='3' y='4'>", "Attribute 'y' is given twice in element 'a'", 1, 22},
+        // é and − are one character each.
+        {d + "<a v='\xC3\xA9\xE2\x88\x92' w='1' v='2'/>", "Attribute 'v' is given twice in element 'a'", 1, 17},
+        // A line over three blocks, and one that begins after a line feed
+        // of the block before.
+        {d + "<a" + std::string(9000, ' ') + "x='1' x='2'/>", "Attribute 'x' is given twice in element 'a'", 1, 9009},
+        {d + "<r>" + std::string(4000, '\n') + "<a" + std::string(300, ' ') + "x='1' x='2'/></r>",
+         "Attribute 'x' is given twice in element 'a'", 4001, 309},
+    };
+    for (const Case& c : cases)
+    {
+        for (const Outcome& o : {test::parseInMemory(c.text), test::parseAsFile(c.text)})
+        {
+            EXPECT_FALSE(o.ok);
+            EXPECT_EQ(o.message, c.message);
+            EXPECT_EQ(o.type, T::Syntax);
+            EXPECT_EQ(o.line, c.line);
+            EXPECT_EQ(o.column, c.column);
+        }
+    }
+    // The last of 3000 attributes repeats the first: found however large
+    // the element (and the table of its names) grew.
+    std::string many = d + "<r><a";
+    for (int i = 0; i < 3000; ++i)
+        many += " a" + std::to_string(i) + "='1'";
+    const int column = int(many.size() - d.size()) + 2;
+    many += " a0='2'/></r>";
+    for (const Outcome& o : {test::parseInMemory(many), test::parseAsFile(many)})
+    {
+        EXPECT_EQ(o.message, "Attribute 'a0' is given twice in element 'a'");
+        EXPECT_EQ(o.line, 1);
+        EXPECT_EQ(o.column, column);
+    }
+    // Names that differ in case or share a hash, and a name again in
+    // another element, are other attributes.
+    const std::string apart = d + "<r a='1' A='2' bA='3' ca='4'><s a='5'/></r>";
+    for (const Outcome& o : {test::parseInMemory(apart), test::parseAsFile(apart)})
+    {
+        EXPECT_TRUE(o.ok) << o.message;
+        EXPECT_EQ(o.tree, "r{a=1;A=2;bA=3;ca=4;}(s{a=5;})");
+    }
+}
+
 TEST(XmlParserTest, FailuresAreShownToTheGivenOrTheApplicationsLogger)
 {
     const std::string bad = declaration + "<a>\n</b>";

@@ -74,6 +74,7 @@ struct Outcome
     std::string message; // of the last error
     int line;
     mu::ExceptionType type;
+    int column;
 };
 
 inline Outcome parseInMemory(const std::string& text, bool withHeader = true)
@@ -82,7 +83,7 @@ inline Outcome parseInMemory(const std::string& text, bool withHeader = true)
     MemoryParser parser;
     const bool ok = parser.parseMemory(text.c_str(), &log, withHeader);
     const mu::ParserException& e = parser.getLastError();
-    return {ok, dump(parser.getRootNode()), e.getMessage().c_str(), e.getLine(), e.getType()};
+    return {ok, dump(parser.getRootNode()), e.getMessage().c_str(), e.getLine(), e.getType(), e.getColumn()};
 }
 
 inline Outcome parseAsFile(const std::string& text)
@@ -92,7 +93,7 @@ inline Outcome parseAsFile(const std::string& text)
     FileParser parser;
     const bool ok = parser.parseFile(td::String(file.path().c_str()), &log);
     const mu::ParserException& e = parser.getLastError();
-    return {ok, dump(parser.getRootNode()), e.getMessage().c_str(), e.getLine(), e.getType()};
+    return {ok, dump(parser.getRootNode()), e.getMessage().c_str(), e.getLine(), e.getType(), e.getColumn()};
 }
 
 inline const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

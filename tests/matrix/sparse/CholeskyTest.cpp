@@ -239,6 +239,51 @@ void solvesNearlyCollinearNormalEquations()
         pSolver->release();
     }
 }
+
+// The normal equations of a chain of n unknowns whose differences weigh 1
+// and whose first unknown alone weighs w: -1 beside the diagonal, 2 on it
+// (1 at the ends) and w more at (0, 0), regular for every w > 0, with
+// A 1 = w e0. Its last pivot is about w of its scale: below the rounding the
+// rank test allows a system of 300 unknowns (10 n eps = 6.7e-13) for
+// w = 1e-12. Relaxed, the test lets it factorise, and A x = w e0 solves to
+// x = 1 within what rounding leaves of that pivot, about eps / w; an
+// exactly singular system stays refused.
+template <typename T>
+void relaxedRankTestTakesASmallRegularPivot()
+{
+    const int n = 300;
+    const double w = 1e-12;
+    ISolver<T, int>* pSolver = create<T>(n, spd);
+    for (int i = 0; i < n; ++i)
+    {
+        pSolver->put(i, i, T((i == 0 || i == n - 1 ? 1 : 2) + (i == 0 ? w : 0)));
+        if (i > 0)
+        {
+            pSolver->put(i, i - 1, T(-1));
+            pSolver->put(i - 1, i, T(-1));
+        }
+    }
+    EXPECT_FALSE(pSolver->factorise());
+    EXPECT_GE(pSolver->singularColumn(), 0);
+    pSolver->relaxRankTest(true);
+    ASSERT_TRUE(pSolver->factorise());
+    std::vector<T> x(static_cast<size_t>(n));
+    x[0] = T(w);
+    ASSERT_TRUE(pSolver->solve(x.data(), x.data()));
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(std::abs(x[size_t(i)] - T(1)), 0.0, 1e-3) << i;
+    pSolver->relaxRankTest(false);
+    EXPECT_FALSE(pSolver->factorise());
+    pSolver->release();
+
+    ISolver<T, int>* pSingular = create<T>(2, spd);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            pSingular->put(row, col, T(1));
+    pSingular->relaxRankTest(true);
+    EXPECT_FALSE(pSingular->factorise());
+    pSingular->release();
+}
 } // namespace
 
 TEST(SparseCholesky, SingularSystemsNameADependentColumn)
@@ -251,4 +296,10 @@ TEST(SparseCholesky, NearlyCollinearNormalEquationsStillSolve)
 {
     solvesNearlyCollinearNormalEquations<double>();
     solvesNearlyCollinearNormalEquations<Cmplx>();
+}
+
+TEST(SparseCholesky, ARelaxedRankTestTakesASmallRegularPivot)
+{
+    relaxedRankTestTakesASmallRegularPivot<double>();
+    relaxedRankTestTakesASmallRegularPivot<Cmplx>();
 }

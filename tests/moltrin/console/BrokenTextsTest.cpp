@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sc/ModelFactory.h>
 
+#include <unistd.h>
+
+#include <complex>
+#include <cstdio>
 #include <string>
 
 namespace test
@@ -14,7 +18,15 @@ enum class Object
 {
     NLE,
     WLS,
-    DAE
+    DAE,
+    ODE,
+    ComplexNLE
+};
+
+enum class Source
+{
+    String,
+    File
 };
 
 struct Case
@@ -24,7 +36,25 @@ struct Case
     Lines first;      // the first lines printed
     bool all = false; // and nothing after them
     Object object = Object::NLE;
+    Source source = Source::String;
 };
+
+// The model's load from the text, read from a string or from a file that
+// holds its bytes.
+template <typename M>
+bool load(M& model, const Case& c)
+{
+    if (c.source == Source::String)
+        return model.initFromString(td::String(c.text.c_str(), c.text.size()));
+    char path[] = "/tmp/broken_text_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, c.text.data(), c.text.size()) != ssize_t(c.text.size()))
+        return false;
+    close(fd);
+    const bool loaded = model.initFromFile(td::String(path));
+    unlink(path);
+    return loaded;
+}
 
 // Loads the text into a model object with the console logger and, when it
 // loads, solves it or makes one time step from 0; the lines printed on the
@@ -32,18 +62,26 @@ struct Case
 Lines printedFor(const Case& c)
 {
     return printedLines([&c](sc::ILog& log) {
-        const td::String text(c.text.c_str(), c.text.size());
-        if (c.object == Object::DAE)
+        if (c.object == Object::DAE || c.object == Object::ODE)
         {
-            sc::IRealDynamicModel* pModel = sc::createRealDynamicModel(sc::IDynamic::Problem::DAE, &log, 100);
-            if (pModel->initFromString(text) && pModel->getSolverInterface()->reset(0))
+            const auto problem = c.object == Object::DAE ? sc::IDynamic::Problem::DAE : sc::IDynamic::Problem::ODE;
+            sc::IRealDynamicModel* pModel = sc::createRealDynamicModel(problem, &log, 100);
+            if (load(*pModel, c) && pModel->getSolverInterface()->reset(0))
                 pModel->getSolverInterface()->step(1);
             pModel->release();
             return;
         }
         const auto problem = c.object == Object::WLS ? sc::IStatic::Problem::WLS : sc::IStatic::Problem::NLE;
+        if (c.object == Object::ComplexNLE)
+        {
+            sc::ICmplxStaticModel* pModel = sc::createCmplxStaticModel(problem, &log, 100);
+            if (load(*pModel, c))
+                pModel->getSolverInterface()->solve();
+            pModel->release();
+            return;
+        }
         sc::IRealStaticModel* pModel = sc::createRealStaticModel(problem, &log, 100);
-        if (pModel->initFromString(text))
+        if (load(*pModel, c))
             pModel->getSolverInterface()->solve();
         pModel->release();
     });
@@ -70,8 +108,6 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n";               // lines 1 to 4
     const std::string withP = head + "x = 1\nParams\np = 5\nNLEs\nx = 2\nPostProc\n"; // PostProc on line 10
     const std::string body = "\nVars\nx = 1\nNLEs\nx = 2\nend\n";
-    const std::string noHeader = "Error! the model text must begin with a header: a line 'Header:', settings and 'end' "
-                                 "[@ML.HeaderIncorrectOrMissing]";
     const std::string space = " is invisible or looks like a blank, but the model text does not read it as one: "
                               "write a space or a tab, or delete it [@ML.UnicodeSpace]";
     const std::string dash = " is not the minus sign of the model text, which is '-' [@ML.UnicodeDash]";
@@ -90,7 +126,7 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
          true},
         {"Unicode space in the header",
          "Header:\n  maxIter\u2003= 3\nend\nModel [type = NL]" + body,
-         {"Error! line 2, column 10: this character (em space U+2003)" + space, noHeader},
+         {"Error! line 2, column 10: this character (em space U+2003)" + space},
          true},
         {"Unicode minus",
          head + "x = 1\nNLEs\nx = \u22122\nend\n",
@@ -104,22 +140,15 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
          "Header:\nend\nModel [type = NL, name = \"a\u00A0\u2212b\"]  // \u2013\u00A0\nVars\nx = 1\nNLEs\nx = 2\nend\n",
          {},
          true},
-        {"a word that is no finite number for a time step",
-         "Header:\n  dTime = nan\nend\nModel [type = NL]" + body,
-         {"Warning! line 2, column 11: the time step dTime must be positive and finite; the value is ignored and the "
-          "step stays as it was (0.001 by default) [@ML.HeaderDTimeNotPositive]"},
-         true},
         {"a number setting that is not finite",
          "Header:\n  startTime = inf\nend\nModel [type = NL]" + body,
          {"Error! line 2, column 15: the value of the header setting startTime is not a finite number "
-          "[@ML.HeaderNotFinite]",
-          noHeader},
+          "[@ML.HeaderNotFinite]"},
          true},
         {"an integer setting beyond every number",
          "Header:\n  maxReps = 1e999\nend\nModel [type = NL]" + body,
          {"Error! line 2, column 13: the value of the header setting maxReps is not a finite number "
-          "[@ML.HeaderNotFinite]",
-          noHeader},
+          "[@ML.HeaderNotFinite]"},
          true},
         {"a setting given twice",
          "Header:\n  maxIter = 3 maxIter = 50\nend\nModel [type = NL]" + body,
@@ -249,6 +278,307 @@ TEST(BrokenTexts, TheMessageNamesWhatTheUserWrote)
         expectPrinted(c);
 }
 
+// Faults whose message sent a new user the wrong way: the model line is
+// read before the body it governs; a bound of lim that is an expression,
+// the time declared as a variable, a number or a derivative the text does
+// not read, a group that the model's type never reads, a step that is not
+// finite, a file whose lines end in carriage returns alone: each is one
+// message at its cause. The counts of equations and variables, and what an
+// iteration limit left, are named.
+TEST(BrokenTexts, TheMessagePointsAtTheCause)
+{
+    const std::string head = "Header:\nend\nModel [type = NL]\nVars\n"; // lines 1 to 4
+    const std::string daeHead = "Header:\nend\nModel [type = DAE]\nVars\n";
+    const std::string odeHead = "Header:\nend\nModel [type = ODE]\nVars\n";
+    const std::string body = "\nVars\nx = 1\nNLEs\nx = 2\nend\n";
+    const std::string limModel = head + "u = 1\nv = 2\nParams\numax = 1\nNLEs\nv = 3\n"; // the lim on line 11
+    const std::string notLeaf = ": a bound of lim is a number or the name of a parameter, not an expression: compute "
+                                "the bound into a parameter (in PreProc, say) and write that parameter's name here "
+                                "[@ET.LimBoundNotLeaf]";
+    const std::string notTree =
+        "Error! line 11, column 1: this equation cannot be read as an expression [@SC.CannotMakeExpressionTree]";
+    const std::string timeName = " belongs to the DAE or ODE model itself: t is its time and dT its time step, "
+                                 "parameters that the solver sets; give the variable another name [@ML.TimeNameInVars]";
+    const std::string point = ": a number begins with a digit: write 0.5, not .5 [@ML.LeadingPoint]";
+    const std::string derivative = ": a derivative (x') is written only at the start of a line of ODEs, in a model of "
+                                   "type DAE or ODE [@ML.DerivativeOutsideODEs]";
+    const std::string notFinite = "Error! line 2, column 11: the value of the header setting dTime is not a finite "
+                                  "number [@ML.HeaderNotFinite]";
+    const std::string limit = "Error! no solution within the iteration limit (maxIter): after the last iteration ";
+    const std::string loneCr = ": the lines of this file end in a carriage return alone (the old Mac OS form), which "
+                               "ends no line of a model file: convert the carriage returns to line feeds, for example "
+                               "with tr '\\r' '\\n' < old.txt > new.txt [@ML.LoneCarriageReturns]";
+    const Case cases[] = {
+        // "complex" read as a real domain made 4i the undeclared name i
+        {"a misspelt domain before a complex number",
+         "Header:\nend\nModel [type = NL, domain = complex]\nVars\nZ = 1\nNLEs\nZ = 3 + 4i\nend\n",
+         {"Error! line 3, column 28: unknown domain; the domain is real or cmplx [@ML.WrongDomain]"},
+         true},
+        {"a sub-model line before its body",
+         head + "x = 1\nSubModel [type = XY]\nVars\nu = 1\nNLEs\nu = v\nend\nNLEs\nx = 2\nend\n",
+         {"Error! line 6, column 18: unknown model type; the type is NL, WLS, ODE or DAE [@ML.WrongModelType]"},
+         true},
+        // "a group heading stands alone on its line ... begin the group below it"
+        {"attributes without their brackets",
+         "Header:\nend\nModel type = NL" + body,
+         {"Error! line 3, column 7: the attributes of a Model or SubModel line stand in brackets after its word: "
+          "Model [type = NL] [@ML.ModelAttribsInBrackets]"},
+         true},
+        // -umax read as 0 - umax: "lim needs ',' before its third argument"
+        {"a negated bound of lim",
+         limModel + "u = lim(v, -umax, umax)\nend\n",
+         {"Error! line 11, column 12" + notLeaf, notTree}},
+        {"a product as a bound of lim",
+         limModel + "u = lim(v, 2*umax, umax)\nend\n",
+         {"Error! line 11, column 12" + notLeaf, notTree}},
+        {"a sum as the upper bound",
+         limModel + "u = lim(v, -1, umax + 1)\nend\n",
+         {"Error! line 11, column 16" + notLeaf, notTree}},
+        {"a function as a bound",
+         limModel + "u = lim(v, sqrt(umax), umax)\nend\n",
+         {"Error! line 11, column 12" + notLeaf, notTree}},
+        // t as a variable had no equation: "the number of equations differs"
+        {"the time as a variable",
+         daeHead + "x = 1\nt = 0\nODEs\nx' = -x\nend\n",
+         {"Error! line 6, column 1: the name t" + timeName},
+         true,
+         Object::DAE},
+        {"the time step as a variable",
+         odeHead + "x = 1; dT = 0.1\nODEs\nx' = -x\nend\n",
+         {"Error! line 5, column 8: the name dT" + timeName},
+         true,
+         Object::ODE},
+        {"equations and variables that differ in number",
+         daeHead + "x = 1\ny = 1\nODEs\nx' = -x\nend\n",
+         {"Error! the number of equations differs from the number of variables: 1 equations (ODEs, NLEs and TFs "
+          "together) for 2 variables [@SC.Vars!=#Eqs]"},
+         false,
+         Object::DAE},
+        {"differential equations and variables that differ in number",
+         odeHead + "x = 1\ny = 1\nODEs\nx' = -x\nend\n",
+         {"Error! the number of differential equations differs from the number of variables: 1 differential "
+          "equations for 2 variables [@SC.#Vars!=#ODEs]"},
+         false,
+         Object::ODE},
+        // .5 read as '.' and 5: "this cannot be used here", and three lines more
+        {"a number without its leading zero",
+         head + "x = 1\nNLEs\nx = .5\nend\n",
+         {"Error! line 7, column 5" + point},
+         true},
+        {"a negative start value without it",
+         head + "x = -.5\nNLEs\nx = 2\nend\n",
+         {"Error! line 5, column 6" + point},
+         true},
+        {"an attribute without it",
+         "Header:\nend\nModel [type = NL, eps = .5]" + body,
+         {"Error! line 3, column 25" + point},
+         true},
+        // there the point was skipped with a warning, and the step was 5
+        {"a header setting without it",
+         "Header:\n  dTime = .5\nend\nModel [type = NL]" + body,
+         {"Error! line 2, column 11" + point},
+         true},
+        // "this cannot be used here"
+        {"a derivative among the equations of a static model",
+         head + "x = 1\nNLEs\nx' = 1\nend\n",
+         {"Error! line 7, column 2" + derivative},
+         true},
+        {"a derivative among algebraic equations",
+         daeHead + "x = 1\ny = 1\nODEs\nx' = 1\nNLEs\ny' = 1\nend\n",
+         {"Error! line 10, column 2" + derivative},
+         true,
+         Object::DAE},
+        {"a derivative in an assignment",
+         head + "x = 1\nParams\np = 1\nNLEs\nx = 2\nPostProc\np = x'\nend\n",
+         {"Error! line 11, column 6" + derivative},
+         true},
+        // the count of differential equations was the only sign
+        {"algebraic equations in an ODE model",
+         odeHead + "x = 1\ny = 1\nODEs\nx' = -x\nNLEs\ny = 2\nend\n",
+         {"Error! line 9, column 1: an ODE model takes no algebraic equations (NLEs): make it type = DAE, which "
+          "solves its NLEs beside its ODEs [@ML.NLEsInODE]"},
+         true,
+         Object::ODE},
+        {"differential equations in a static model",
+         head + "x = 1\nODEs\nx' = 1\nend\n",
+         {"Error! line 6, column 1: a model of type NL or WLS has no differential equations: ODEs belong to a model "
+          "of type DAE or ODE [@ML.ODEsInStaticModel]"},
+         true},
+        // "the model text must begin with a header" followed the fault
+        {"a misspelt time step",
+         "Header:\n  dtime = 0.1\nend\nModel [type = NL]" + body,
+         {"Error! line 2, column 3: unknown header setting; the header knows maxIter, startTime, dTime, endTime, "
+          "report, maxReps, outToTxt, txtFile, newTab, drawPlots and threads [@ML.HeaderParamUnknown]"},
+         true},
+        // a warning, and the run stepped at 0.001
+        {"a time step that is no number", "Header:\n  dTime = nan\nend\nModel [type = NL]" + body, {notFinite}, true},
+        {"an infinite time step",
+         "Header:\n  dTime = inf\nend\nModel [type = DAE]\nVars\nx = 1\nODEs\nx' = -x\nend\n",
+         {notFinite},
+         true,
+         Object::DAE},
+        {"a time step beyond every number",
+         "Header:\n  dTime = 1e999\nend\nModel [type = ODE]\nVars\nx = 1\nODEs\nx' = -x\nend\n",
+         {notFinite},
+         true,
+         Object::ODE},
+        // "no solution within the iteration limit" alone; each figure by hand:
+        // the double nearest sqrt(10002), squared, misses 10002 by 2^-39
+        {"a precision below the round-off of the residual",
+         "Header:\nend\nModel [type = NL, eps = 1e-13]\nVars\nx = 1\nNLEs\nx^2 = 10002\nend\n",
+         {limit + "the largest residual is 1.82e-12, where the solve asks for less than 1e-13 [@SC.MaxIterLimit]"},
+         true},
+        // Gauss-Newton on x^2 = 2 from 1: steps of 1/2 and 1/12
+        {"an estimate at its limit",
+         "Header:\nend\nModel [type = WLS, maxIter = 2]\nVars\nx = 1\nWLSEs\nx^2 = 2\nend\n",
+         {limit + "the largest change of a variable is 0.0833, where the solve asks for less than 1e-06 "
+                  "[@SC.MaxIterLimit]"},
+         true,
+         Object::WLS},
+        // the constraint fixes each step: x = 3/2, then 17/12, where
+        // 1000 x^2 - 2000 = 6.94 while the step 1/12 is below eps
+        {"an estimate whose constraint is not met",
+         "Header:\nend\nModel [type = WLS, maxIter = 2, eps = 0.1]\nVars\nx = 1\nWLSEs\nx = 1\nECs\n"
+         "1000*x^2 = 2000\nend\n",
+         {limit + "the sum of the constraints' residuals is 6.94, where the solve asks for less than 1 "
+                  "[@SC.MaxIterLimit]"},
+         true,
+         Object::WLS},
+        // the step to t = 0.1 solves y^3 = 8.1 from y = 2: Newton's second
+        // iterate 2.0082988508 leaves 7.16e-9
+        {"a time step at its limit",
+         "Header:\n  dTime = 0.1\nend\nModel [type = DAE, maxIter = 2, eps = 1e-13]\nVars\nx = 0\ny = 2\nODEs\n"
+         "x' = 1\nNLEs\ny^3 = 8 + x\nend\n",
+         {limit + "the largest residual is 7.16e-09, where the solve asks for less than 1e-13 [@SC.MaxIterLimit]"},
+         true,
+         Object::DAE},
+        // u^3 = 2 from 10: Newton's second iterate 4.4638589 leaves 86.9
+        {"a sub-model at its limit",
+         head + "x = 1\nSubModel [type = NL, maxIter = 2]\nVars\nu = 10\nNLEs\nu^3 = 2\nend\nNLEs\nx = 2\nend\n",
+         {"Error! the sub-model finds no solution within its iteration limit (maxIter): after its last iteration the "
+          "largest residual is 86.9, where its solve asks for less than 1e-06 [@SC.MaxIterLimitSubModel]",
+          "Error! the sub-model cannot be solved [@SC.CannotSolveSubModel]"},
+         true},
+        // the whole file read as one line: "only a comment may follow 'Header:'"
+        {"lines that end in carriage returns alone",
+         "Header:\rend\rModel [type = NL]\rVars\rx = 1\rNLEs\rx = 2\rend\r",
+         {"Error! line 1" + loneCr},
+         true,
+         Object::NLE,
+         Source::File},
+        {"a body line that ends in a carriage return alone",
+         head + "x = 1\ry = 1\nNLEs\nx = 2\ny = 3\nend\n",
+         {"Error! line 5" + loneCr},
+         true,
+         Object::NLE,
+         Source::File},
+    };
+    for (const Case& c : cases)
+        expectPrinted(c);
+}
+
+// The texts nearest those refused above load and run without a message:
+// the domain cmplx with its complex number, bounds of lim that are numbers
+// and parameters, the time among the parameters and a derivative among the
+// ODEs, numbers with their leading zero, a finite time step, a precision
+// the residual can meet, and files whose lines end in line feeds, with or
+// without carriage returns before them (a string's lines also end in a
+// carriage return alone).
+TEST(BrokenTexts, TheNearestValidTextsRunWithoutAMessage)
+{
+    const std::string head = "Header:\nend\nModel [type = NL]\nVars\n";
+    const std::string lf = head + "x = 1\nNLEs\nx = 2\nend\n";
+    std::string crlf;
+    for (char ch : lf)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    std::string cr = lf;
+    for (char& ch : cr)
+        ch = ch == '\n' ? '\r' : ch;
+    const Case cases[] = {
+        {"the complex domain",
+         "Header:\nend\nModel [type = NL, domain = cmplx]\nVars [conj = false]\nZ = 1\nNLEs\nZ = 3 + 4i\nend\n",
+         {},
+         true,
+         Object::ComplexNLE},
+        {"bounds of lim",
+         head + "u = 1\nv = 2\nParams\numin = -1\numax = 1\nNLEs\nv = 3\nu = lim(v, umin, umax)\nend\n",
+         {},
+         true},
+        {"negative numbers as bounds of lim", head + "u = 1\nv = 2\nNLEs\nv = 3\nu = lim(v, -1, 0.5)\nend\n", {}, true},
+        {"the time among the parameters",
+         "Header:\nend\nModel [type = DAE]\nVars\nx = 1\nParams\nt = 0\nODEs\nx' = 1\nend\n",
+         {},
+         true,
+         Object::DAE},
+        {"numbers with their leading zero", head + "x = -0.5 [out = true]\nNLEs\nx = 0.5\nend\n", {}, true},
+        {"a finite time step",
+         "Header:\n  dTime = 0.5\nend\nModel [type = ODE]\nVars\nx = 1\nODEs\nx' = -x\nend\n",
+         {},
+         true,
+         Object::ODE},
+        {"a precision the residual meets",
+         "Header:\nend\nModel [type = NL, eps = 1e-11]\nVars\nx = 1\nNLEs\nx^2 = 10002\nend\n",
+         {},
+         true},
+        {"lines that end in line feeds", lf, {}, true, Object::NLE, Source::File},
+        {"lines that end in carriage returns and line feeds", crlf, {}, true, Object::NLE, Source::File},
+        {"a string whose lines end in carriage returns", cr, {}, true},
+    };
+    for (const Case& c : cases)
+        expectPrinted(c);
+}
+
+// What the nearest valid texts compute, against the closed forms.
+TEST(BrokenTexts, TheNearestValidTextsGiveTheirNumbers)
+{
+    const std::string head = "Header:\nend\nModel [type = NL]\nVars\nu = 0\nv = 0\nParams\numin = -1\numax = 1\n";
+    // lim clamps v to [umin, umax]
+    for (auto [v, u] : {std::pair {3.0, 1.0}, {-3.0, -1.0}, {0.25, 0.25}})
+    {
+        sc::IRealStaticModel* pModel = sc::createRealStaticModel(sc::IStatic::Problem::NLE, nullptr, 100);
+        const std::string text = head + "NLEs\nv = " + std::to_string(v) + "\nu = lim(v, umin, umax)\nend\n";
+        ASSERT_TRUE(pModel->initFromString(td::String(text.c_str())));
+        EXPECT_EQ(pModel->getSolverInterface()->solve(), sc::Solution::OK);
+        cnt::SafeFullVector<double> values;
+        pModel->getVariableValues(values);
+        EXPECT_EQ(values[0], u) << v;
+        pModel->release();
+    }
+
+    sc::ICmplxStaticModel* pComplex = sc::createCmplxStaticModel(sc::IStatic::Problem::NLE, nullptr, 100);
+    ASSERT_TRUE(pComplex->initFromString(
+        "Header:\nend\nModel [type = NL, domain = cmplx]\nVars [conj = false]\nZ = 1\nNLEs\nZ = 3 + 4i\nend\n"));
+    EXPECT_EQ(pComplex->getSolverInterface()->solve(), sc::Solution::OK);
+    cnt::SafeFullVector<std::complex<double>> z;
+    pComplex->getVariableValues(z);
+    EXPECT_EQ(z[0], std::complex<double>(3, 4));
+    pComplex->release();
+
+    // x' = 1 with the declared parameter t as the time: two steps of 0.5
+    sc::IRealDynamicModel* pDynamic = sc::createRealDynamicModel(sc::IDynamic::Problem::DAE, nullptr, 100);
+    ASSERT_TRUE(pDynamic->initFromString(
+        "Header:\n  dTime = 0.5\nend\nModel [type = DAE]\nVars\nx = 1\nParams\nt = 0\nODEs\nx' = 1\nend\n"));
+    EXPECT_EQ(pDynamic->getSolverInterface()->getStepSize(), 0.5);
+    ASSERT_TRUE(pDynamic->getSolverInterface()->reset(0));
+    EXPECT_EQ(pDynamic->getSolverInterface()->step(2), sc::Solution::OK);
+    cnt::SafeFullVector<double> x, p;
+    pDynamic->getVariableValues(x);
+    pDynamic->getParameterValues(p);
+    EXPECT_NEAR(x[0], 2.0, 1e-12);
+    EXPECT_EQ(p[std::size_t(pDynamic->getParameterIndex("t"))], 1.0);
+    pDynamic->release();
+
+    // an eps above the round-off 1.82e-12 of the squares near 10002
+    sc::IRealStaticModel* pRoot = sc::createRealStaticModel(sc::IStatic::Problem::NLE, nullptr, 100);
+    ASSERT_TRUE(
+        pRoot->initFromString("Header:\nend\nModel [type = NL, eps = 1e-11]\nVars\nx = 1\nNLEs\nx^2 = 10002\nend\n"));
+    EXPECT_EQ(pRoot->getSolverInterface()->solve(), sc::Solution::OK);
+    cnt::SafeFullVector<double> root;
+    pRoot->getVariableValues(root);
+    EXPECT_NEAR(root[0], 100.00999950005, 1e-10);
+    pRoot->release();
+}
+
 TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
 {
     const std::string head = "Header:\nend\nModel [type = NL]\nVars\n"; // lines 1 to 4
@@ -299,16 +629,12 @@ TEST(BrokenTexts, EachFaultIsNamedWhereItStands)
         {"a decimal comma in the header",
          "Header:\n  dTime = 0,01\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n",
          {"Error! line 2, column 12: a decimal number is written with a point, as 1.5, not with a comma "
-          "[@ML.DecimalComma]",
-          "Error! the model text must begin with a header: a line 'Header:', settings and 'end' "
-          "[@ML.HeaderIncorrectOrMissing]"},
+          "[@ML.DecimalComma]"},
          true},
         {"a misspelt header setting",
          "Header:\n  maxiter = 3\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n",
          {"Error! line 2, column 3: unknown header setting; the header knows maxIter, startTime, dTime, endTime, "
-          "report, maxReps, outToTxt, txtFile, newTab, drawPlots and threads [@ML.HeaderParamUnknown]",
-          "Error! the model text must begin with a header: a line 'Header:', settings and 'end' "
-          "[@ML.HeaderIncorrectOrMissing]"},
+          "report, maxReps, outToTxt, txtFile, newTab, drawPlots and threads [@ML.HeaderParamUnknown]"},
          true},
         // a name in another encoding, reported once
         {"not UTF-8",

@@ -102,14 +102,14 @@ TEST(ConsoleLog, TheHostsTranslationWins)
             log.addWoTranslation(td::String("errors counted"), Type::Info);
         // Without a function the logger speaks English again.
         log.setTranslationFn(nullptr);
-        log.translateAndAdd("@SC.MaxIterLimit", Type::Error);
+        log.translateAndAdd("@SC.Oscillation", Type::Error);
     });
     EXPECT_EQ(lines, (Lines {
                          "Error! T:MS.UndefindeModelType",
                          "Error! line 2, column 5: T:name here",
                          "Error! line 1, column 3: T:bad xvalue",
                          "Warning! untranslated",
-                         "Error! no solution within the iteration limit (maxIter) [@SC.MaxIterLimit]",
+                         "Error! the iterations oscillate and do not converge [@SC.Oscillation]",
                      }));
 }
 

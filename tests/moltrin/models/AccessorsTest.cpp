@@ -54,6 +54,20 @@ TEST_F(Accessors, IndicesByName)
     EXPECT_TRUE(log.entries.empty()) << log;
 }
 
+// A name that holds a NUL names nothing the model declares: cut at the NUL,
+// "x\0junk" would find x.
+TEST_F(Accessors, ANameHoldingANulHasNoIndex)
+{
+    for (const std::string& name :
+         {std::string("x\0junk", 6), std::string("x\0", 2), std::string("\0x", 2), std::string("r\0zz", 4)})
+    {
+        const td::String withNul(name.data(), name.size());
+        EXPECT_EQ(model->getVariableIndex(withNul), -1) << name.size();
+        EXPECT_EQ(model->getParameterIndex(withNul), -1) << name.size();
+    }
+    EXPECT_TRUE(log.entries.empty()) << log;
+}
+
 TEST_F(Accessors, NamesAndCounts)
 {
     EXPECT_EQ(model->getNumberOfVariables(), 2u);

@@ -63,7 +63,7 @@ TEST(Positions, EveryPassReportsTheTextsOwnLineAndColumn)
         // The compiler's messages name the token at fault: the one the lexer
         // or the tree builder stopped at, the function missing an argument;
         // a message about a whole line names the line's first token.
-        {"initial value", squareRoot(header, "", "  x = .5", nles), "@ET.UnexpTokenID", 9, 7},
+        {"initial value", squareRoot(header, "", "  x = {1}", nles), "@SC.UnexpectedToken", 9, 7},
         {"equation", squareRoot(header, "", vars, "  if x > 1\n    x = 2\n  end"), "@CS.NLEsError", 11, 3},
         {"else missing at the end", squareRoot(header, "", vars, "  if x > 1\n    x = 2\n  end"),
          "@SC.IncompleteIfElse", 13, 3},

@@ -87,6 +87,20 @@ TEST(Header, SwitchesStringsAndDefaults)
     EXPECT_TRUE(stated.model->isHeaderParamStated(HeaderParam::report));
 }
 
+TEST(Header, BeforeALoadTheDefaultsAnswer)
+{
+    test::Load ld;
+    int i = 0;
+    double d = 0;
+    EXPECT_EQ(ld.model->getHeaderParamValue(HeaderParam::maxIter, i), 1);
+    EXPECT_EQ(i, 200);
+    EXPECT_EQ(ld.model->getHeaderParamValue(HeaderParam::dTime, d), 1);
+    EXPECT_EQ(d, 0.001);
+    EXPECT_EQ(ld.model->getReportingType(), 2);
+    EXPECT_TRUE(ld.model->getHeaderParamString(HeaderParam::txtFile).isEmpty());
+    EXPECT_FALSE(ld.model->isHeaderParamStated(HeaderParam::maxIter));
+}
+
 TEST(Header, Errors)
 {
     struct Case
@@ -117,6 +131,14 @@ TEST(Header, Errors)
         {"Header:\n maxIter = 1 $\nend\n", "@ML.HeaderTokError", 2, 14},
         {"Header:\n maxIter = 1\xFF\nend\n", "@ML.NotUTF8", 2, 13},
         {"Header:\n dTime = 0,01\nend\n", "@ML.DecimalComma", 2, 11},
+        // the point and the 5 after it would read as dTime = 5
+        {"Header:\n dTime = .5\nend\n", "@ML.LeadingPoint", 2, 10},
+        {"Header:\n startTime = -.5\nend\n", "@ML.LeadingPoint", 2, 14},
+        // a step that is no finite number, as any other number setting
+        {"Header:\n dTime = 1e999\nend\n", "@ML.HeaderNotFinite", 2, 10},
+        {"Header:\n dTime = inf\nend\n", "@ML.HeaderNotFinite", 2, 10},
+        {"Header:\n dTime = NaN\nend\n", "@ML.HeaderNotFinite", 2, 10},
+        {"Header:\n endTime = -1e999\nend\n", "@ML.HeaderNotFinite", 2, 12},
         {"  $\nHeader:\nend\n", "@ML.HeaderTokError", 1, 3},
         {"x = 1\n", "@ML.HeaderFirstTokenErr", 1, 1},
         // a NUL would end its line early, whatever stands after it
@@ -125,17 +147,18 @@ TEST(Header, Errors)
         {"Header:\nend" + nul + "x\n", "@ML.NulInText", 2, 4},
         {nul + "Header:\nend\n", "@ML.NulInText", 1, 1},
     };
+    // the fault alone: the text has a header, and "it must begin with a
+    // header" would send the user to look for one
     for (const Case& c : cases)
     {
         test::Load ld;
         ld.fromString(c.text);
         EXPECT_FALSE(ld.ok) << c.text;
-        ASSERT_GE(ld.log.entries.size(), 2u) << c.text;
+        ASSERT_EQ(ld.log.entries.size(), 1u) << c.text << "\n" << ld.log;
         const auto& e = ld.log.entries[0];
         EXPECT_EQ(e.text, c.key) << c.text;
         EXPECT_EQ(e.line, c.line) << c.text;
         EXPECT_EQ(e.column, c.column) << c.text;
-        EXPECT_EQ(ld.log.entries[1].text, "@ML.HeaderIncorrectOrMissing") << c.text;
     }
 }
 
@@ -158,8 +181,8 @@ TEST(Header, ThreadCount)
     }
 }
 
-// No model can step by a dTime that is not positive and finite: a warning
-// at the value, and the step stays the default or the value stated before.
+// No model can step by a dTime that is not positive: a warning at the
+// value, and the step stays the default or the value stated before.
 TEST(Header, ATimeStepThatCannotBeTakenIsIgnored)
 {
     struct Case
@@ -171,10 +194,6 @@ TEST(Header, ATimeStepThatCannotBeTakenIsIgnored)
     const Case cases[] = {
         {"dTime = 0", 9, 0.001},
         {"dTime = -1e-2", 9, 0.001},
-        {"dTime = 1e999", 9, 0.001},
-        // the words C reads as numbers that are not finite
-        {"dTime = inf", 9, 0.001},
-        {"dTime = NaN", 9, 0.001},
         {"dTime = 0.5 dTime = -1", 21, 0.5},
     };
     for (const Case& c : cases)
@@ -193,6 +212,25 @@ TEST(Header, ATimeStepThatCannotBeTakenIsIgnored)
         EXPECT_EQ(ld.model->getHeaderParamValue(HeaderParam::dTime, dTime), 1);
         EXPECT_EQ(dTime, c.dTime) << c.lines;
         EXPECT_EQ(ld.model->isHeaderParamStated(HeaderParam::dTime), c.dTime != 0.001) << c.lines;
+    }
+}
+
+// The steps nearest those refused, from the largest finite number to the
+// smallest positive one, are taken as written, without a message.
+TEST(Header, EveryPositiveFiniteTimeStepIsTaken)
+{
+    for (auto [text, dTime] : {std::pair {"dTime = 0.5", 0.5},
+                               {"dTime = 1.7976931348623157e308", 1.7976931348623157e308},
+                               {"dTime = 5e-324", 5e-324},
+                               {"dTime = 0.05", 0.05}})
+    {
+        test::Load ld;
+        ld.fromString(std::string("Header:\n") + text + "\nend\n" + model);
+        ASSERT_TRUE(ld.ok) << text << "\n" << ld.log;
+        EXPECT_TRUE(ld.log.entries.empty()) << text << "\n" << ld.log;
+        double value = -1;
+        EXPECT_EQ(ld.model->getHeaderParamValue(HeaderParam::dTime, value), 1);
+        EXPECT_EQ(value, dTime) << text;
     }
 }
 

@@ -163,7 +163,7 @@ TEST(LoadErrors, DeclarationPass)
         {
             test::Load ld;
             ld.fromString(c.text);
-            EXPECT_EQ(ld.log.entries.size(), 1u) << c.name << "\n" << ld.log;
+            EXPECT_EQ(ld.log.texts(Type::Error).size(), 1u) << c.name << "\n" << ld.log;
         }
     }
 }
@@ -190,19 +190,32 @@ TEST(LoadErrors, ModelInformationAndStructure)
 }
 
 // A failed header ends the load: the body, read from the first line, would
-// only report the header's words and the undeclared names.
+// only report the header's words and the undeclared names. The header's
+// fault is the one message; a text without one, or ending inside the
+// header, has the summary alone.
 TEST(LoadErrors, AFailedHeaderEndsTheLoad)
 {
-    for (const char* text : {"Model [type = NL, eps = 1]\nVars\nx\nNLEs\nx = 1\nend\n", "Model\nend\n"})
+    struct Case
+    {
+        const char* text;
+        const char* key;
+        unsigned line;
+    };
+    const Case cases[] = {
+        {"Model [type = NL, eps = 1]\nVars\nx\nNLEs\nx = 1\nend\n", "@ML.HeaderFirstTokenErr", 1},
+        {"Model\nend\n", "@ML.HeaderFirstTokenErr", 1},
+        {"", "@ML.HeaderIncorrectOrMissing", 0},
+        {"// a comment alone\n", "@ML.HeaderIncorrectOrMissing", 0},
+        {"Header:\n  maxIter = 5\n", "@ML.HeaderIncorrectOrMissing", 0},
+    };
+    for (const Case& c : cases)
     {
         test::Load ld;
-        ld.fromString(text);
+        ld.fromString(c.text);
         EXPECT_FALSE(ld.ok);
-        ASSERT_EQ(ld.log.entries.size(), 2u) << ld.log;
-        EXPECT_EQ(ld.log.entries[0].text, "@ML.HeaderFirstTokenErr");
-        EXPECT_EQ(ld.log.entries[0].line, 1u);
-        EXPECT_EQ(ld.log.entries[1].text, "@ML.HeaderIncorrectOrMissing");
-        EXPECT_EQ(ld.log.entries[1].line, 0u);
+        ASSERT_EQ(ld.log.entries.size(), 1u) << c.text << "\n" << ld.log;
+        EXPECT_EQ(ld.log.entries[0].text, c.key) << c.text;
+        EXPECT_EQ(ld.log.entries[0].line, c.line) << c.text;
         EXPECT_EQ(ld.naming.getNumberOfVars(ModelLevel::Main), 0u);
     }
 }

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
+#include <fstream>
+#include <CollectingLog.h>
 #include <mem/StringMemoryManager.h>
+#include <sc/Naming.h>
 #include <sc/SCLib.h>
+#include <sc/TokenizedModel.h>
 #include <Vocabulary.h>
 
 namespace
@@ -441,30 +448,133 @@ TEST_F(Vocabulary, ComplexDomainNameFollowsThePosition)
     EXPECT_STREQ(sc::s_strComplexAttribValue.c_str(), "cmplx");
 }
 
-TEST(VocabularyDeathTest, MisuseOfTheSettersStops)
+TEST_F(Vocabulary, RepeatedFillsKeepTheFirst)
 {
-    test::fillVocabulary();
-    EXPECT_DEATH(sc::setDefaultDataForAllNamings(), "s_commonAttribNames.size\\(\\) == 0");
-    EXPECT_DEATH(sc::setDefaultDataForNaming(1), "pos >= 0 && pos < _size && _data");
-    EXPECT_DEATH(sc::setCommonGroupNames(0, sc::Group::Model, sc::Group::Vars), "lblDict.size\\(\\) == 0");
-    EXPECT_DEATH(sc::setCommonFunctions(sc::FunctionSet::NA, 0, {"f"}), "labelID < sc::FunctionSet::NA");
+    sc::reserveNamings(1);
+    sc::setDefaultDataForAllNamings();
+    EXPECT_TRUE(sc::setDefaultDataForNaming(0));
+    sc::fillDefaultVocabulary();
+    EXPECT_EQ(sc::s_commonAttribNames.size(), 42u);
+    EXPECT_EQ(sc::s_commonAttribEnumValues.size(), 38u);
+    EXPECT_EQ(sc::s_logicalTokenMap.size(), 4u);
+    EXPECT_EQ(sc::s_specialConstantMap.size(), 4u);
+    EXPECT_EQ(sc::s_embeddedParamMap.size(), 10u);
+    EXPECT_EQ(sc::s_commonFunctions[0][1].size(), 40u);
+    EXPECT_EQ(sc::s_commonAttribMaps[0].size(), 30u);
+    EXPECT_EQ(sc::s_commonReservedMaps[0].size(), 10u);
+    // A filled group dictionary is kept like the others.
+    EXPECT_TRUE(sc::setCommonGroupNames(0, sc::Group::Model, sc::Group::Vars));
+    EXPECT_TRUE(sc::setCommonGroupNames(0, {sc::Group::Plots}));
+    EXPECT_EQ(sc::s_commonGroupMaps[0].size(), 19u);
+    EXPECT_STREQ(sc::s_strComplexAttribValue.c_str(), "cmplx");
 }
 
-TEST(VocabularyDeathTest, RangeSettersNeedTheCommonTables)
+TEST_F(Vocabulary, MisuseOfTheSettersIsRefusedAndChangesNothing)
 {
-    // Each death test re-runs this test alone, so nothing is filled yet.
+    using sc::FunctionSet;
+    // Each row is refused; the naming reserved and filled stays as it was.
+    const std::function<bool()> refused[] = {
+        [] { return sc::setDefaultDataForNaming(1); },
+        [] { return sc::setCommonFunctions(FunctionSet::NA, 0, {"f"}); },
+        [] { return sc::setCommonFunctions(FunctionSet::Real, 1, {"f"}); },
+        [] { return sc::setCommonFunctions(FunctionSet::Real, 0, {"tenletters"}); },
+        [] { return sc::setCommonFunctions(FunctionSet::Real, 0, {""}); },
+        [] {
+            return sc::setCommonRealFunctions(0, realFunctions, 3, {{nullptr, 100}});
+        },
+        [] { return sc::setCommonComplexFunctions(1, realFunctions, 3, complexFunctions, 6); },
+        [] { return sc::setCommonAttribNames(0, sc::AttribID::domain, sc::AttribID(43)); },
+        [] { return sc::setCommonAttribNames(1, sc::AttribID::domain, sc::AttribID::name); },
+        [] { return sc::setCommonReservedNames(0, sc::ReservedID::Main, sc::ReservedID(21)); },
+        [] { return sc::setCommonGroupNames(0, sc::Group::Model, sc::Group(21)); },
+        [] {
+            return sc::setCommonGroupNames(0, {sc::Group::Model, sc::Group(20)});
+        },
+        [] { return sc::setCommonGroupNames(1, {sc::Group::Model}); },
+        [] {
+            return sc::setLogicalLabels({{"and", sc::Token::And}, {"conjunction", sc::Token::And}});
+        },
+        [] {
+            return sc::setNumericTypeLabels({{nullptr, sc::NumericType::Int}});
+        },
+        [] {
+            return sc::setSpecialConstants({{"", sc::SpecialConstant::Pi}});
+        },
+    };
+    const auto sizes = [] {
+        return std::vector<std::size_t> {
+            sc::s_commonFunctions.size(),     sc::s_commonFunctions[0][0].size(), sc::s_commonFunctions[0][1].size(),
+            sc::s_commonAttribMaps[0].size(), sc::s_commonReservedMaps[0].size(), sc::s_commonGroupMaps[0].size(),
+            sc::s_logicalTokenMap.size(),     sc::s_numericTypeMap.size(),        sc::s_specialConstantMap.size()};
+    };
+    const std::vector<std::size_t> before = sizes();
+    for (std::size_t i = 0; i < std::size(refused); ++i)
+        EXPECT_FALSE(refused[i]()) << "row " << i;
+    EXPECT_EQ(sizes(), before);
+    EXPECT_EQ(sc::s_commonGroupMaps[0].size(), 19u);
+    // Asked for a set past Complex or a naming not reserved, no name.
+    EXPECT_TRUE(sc::getFunctionName(FunctionSet::NA, 0, 0).isEmpty());
+    EXPECT_TRUE(sc::getFunctionName(FunctionSet::Real, 9, 1).isEmpty());
+    EXPECT_STREQ(sc::getFunctionName(FunctionSet::Real, 9, 0).c_str(), "sin");
+}
+
+const char* const circleText = "Header:\nend\nModel [type = NL]\nVars\nx = 1\ny = 2\nParams\nr = 5\n"
+                               "NLEs\nx^2 + y^2 = r^2\nx - y = 1\nend\n";
+
+// What a load of the circle with the vocabulary of a naming logs: empty
+// when it loaded.
+std::vector<std::string> loadErrors(std::uint16_t naming, bool fromFile = false)
+{
+    test::CollectingLog log;
+    sc::Naming names;
+    cnt::SafeFullVector<td::Variant> header;
+    sc::TokenizedModel model(&log, header, nullptr, names, naming);
+    bool ok = false;
+    if (fromFile)
+    {
+        const std::string path = ::testing::TempDir() + "vocabulary_circle.txt";
+        std::ofstream(path) << circleText;
+        ok = model.loadFromFile(td::String(path.c_str()));
+    }
+    else
+        ok = model.loadFromString(td::String(circleText));
+    std::vector<std::string> errors = log.texts(sc::ILog::Type::Error);
+    if (!ok && errors.empty())
+        errors.push_back("failed without a message");
+    return errors;
+}
+
+TEST_F(Vocabulary, ANamingWithoutWordsReadsNoText)
+{
+    const std::vector<std::string> refused {"@ML.NoVocabulary"};
+    EXPECT_EQ(loadErrors(1), refused);
+    EXPECT_EQ(loadErrors(1, true), refused);
+    EXPECT_TRUE(loadErrors(0).empty());
+    EXPECT_TRUE(loadErrors(0, true).empty());
+    // Reserved but not filled: no group name to read a model with.
+    sc::reserveNamings(2);
+    EXPECT_EQ(loadErrors(1), refused);
+    EXPECT_EQ(loadErrors(0), refused);
+    restoreDefaultNaming();
+    EXPECT_TRUE(loadErrors(0).empty());
+}
+
+TEST(VocabularyOrder, NamingsWaitForTheCommonTables)
+{
+    // In a child process of its own, where nothing is filled yet.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
+            bool ok = !sc::setDefaultDataForNaming(0) && loadErrors(0) == std::vector<std::string> {"@ML.NoVocabulary"};
             sc::reserveNamings(1);
-            sc::setCommonGroupNames(0, sc::Group::Model, sc::Group::Plots);
+            ok = ok && !sc::setCommonGroupNames(0, sc::Group::Model, sc::Group::Plots) &&
+                 !sc::setCommonAttribNames(0, sc::AttribID::domain, sc::AttribID::name) &&
+                 !sc::setCommonReservedNames(0, sc::ReservedID::Main, sc::ReservedID::End) &&
+                 !sc::setDefaultDataForNaming(0) && sc::s_commonGroupMaps[0].size() == 0;
+            sc::setDefaultDataForAllNamings();
+            ok = ok && sc::setDefaultDataForNaming(0) && sc::s_commonGroupMaps[0].size() == 19 && loadErrors(0).empty();
+            std::exit(ok ? 0 : 1);
         },
-        "\\(s_commonGroupNames.size\\(\\) > 0\\) && \"First populate4 s_commonGroupNames\"");
-    EXPECT_DEATH(
-        {
-            sc::reserveNamings(1);
-            sc::setCommonAttribNames(0, sc::AttribID::domain, sc::AttribID::name);
-        },
-        "s_commonAttribNames.size\\(\\) > 0");
+        ::testing::ExitedWithCode(0), "");
 }
 } // namespace

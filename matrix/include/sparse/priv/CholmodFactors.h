@@ -48,6 +48,13 @@ public:
     // After a factorisation failed on a singular matrix: the column it found
     // dependent, or -1.
     int singularColumn() const { return _singularColumn; }
+    // See ISolver::relaxRankTest; the LU that takes the fills a Cholesky
+    // cannot is relaxed alike.
+    void relaxRankTest(bool relaxed)
+    {
+        _relaxed = relaxed;
+        _lu.relaxRankTest(relaxed);
+    }
 
     // for the LU that takes the fills a Cholesky cannot
     void shareWork(IParallel* pThreads) { _lu.shareWork(pThreads); }
@@ -90,6 +97,7 @@ private:
     std::vector<int> _perm;        // new place -> old place
     std::vector<double> _negative; // per new place: what the negative pivots took off its diagonal
     double _tolerance = 0;
+    bool _relaxed = false;
     int _singularColumn = -1;
     std::vector<int> _upperStarts; // the permuted upper triangle, by columns
     std::vector<int> _upperRows;

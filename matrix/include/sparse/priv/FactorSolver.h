@@ -61,6 +61,7 @@ public:
     bool factoriseValues() override;
     unsigned getNoOfAnalyses() const override { return getStatistics().analyses; }
     int singularColumn() const override { return _factorised ? -1 : _factors.singularColumn(); }
+    void relaxRankTest(bool relaxed) override { _factors.relaxRankTest(relaxed); }
     void shareWork(IParallel* pThreads) override { _factors.shareWork(pThreads); }
 
     const Statistics& getStatistics() const { return _factors.getStatistics(); }

@@ -50,6 +50,8 @@ public:
     // dependent (a zero pivot, or one at rounding level when the pivots are
     // tested), or -1.
     int singularColumn() const { return _singularColumn; }
+    // See ISolver::relaxRankTest; for the factors that test their pivots.
+    void relaxRankTest(bool relaxed) { _relaxed = relaxed; }
 
 private:
     bool factoriseFully(CompressedPattern& csc, T* values);
@@ -69,6 +71,7 @@ private:
     bool _scaling = true;
     bool _testsRank;
     double _rankTolerance = 0;
+    bool _relaxed = false;
     int _singularColumn = -1;
     std::vector<double> _rowScale; // 1 / the row's largest magnitude, at the last full factorisation
     std::vector<T> _scaledValues;  // what KLU factorises: the values with their rows scaled

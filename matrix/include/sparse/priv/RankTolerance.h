@@ -13,4 +13,7 @@
 namespace sparse::priv
 {
 inline double rankTolerance(int n) { return 10.0 * std::max(n, 10) * std::numeric_limits<double>::epsilon(); }
+// Below the rounding of one operation a pivot holds no digit of its
+// column, whatever the system: the test of a system known regular.
+inline constexpr double relaxedRankTolerance = std::numeric_limits<double>::epsilon();
 } // namespace sparse::priv

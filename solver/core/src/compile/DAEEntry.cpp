@@ -190,7 +190,8 @@ bool RPNDerivParser::getFxAndJacEvaluatorsForDAE(const sc::Naming* pNaming, cons
     }
     if (nODEs + nNLEs + nTFs != pNaming->getNumberOfVars(level))
     {
-        translateAndAddLog("@SC.Vars!=#Eqs", 0, 0, sc::ILog::Type::Error);
+        translateAndAddLog("@SC.Vars!=#Eqs", 0, 0, sc::ILog::Type::Error, std::to_string(nODEs + nNLEs + nTFs).c_str(),
+                           std::to_string(pNaming->getNumberOfVars(level)).c_str());
         return false;
     }
     if (!collectDifferentialVariables(level) || !loadGeneratorsAndStats(pNaming, level) ||

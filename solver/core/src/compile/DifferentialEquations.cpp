@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace SL_NS
 {
@@ -341,7 +342,8 @@ bool RPNDerivParser::getFxEvaluatorsForODE(const sc::Naming* pNaming, const sc::
         return false;
     if (unsigned(_nVars) != nEquations)
     {
-        translateAndAddLog("@SC.#Vars!=#ODEs", 0, 0, sc::ILog::Type::Error);
+        translateAndAddLog("@SC.#Vars!=#ODEs", 0, 0, sc::ILog::Type::Error, std::to_string(nEquations).c_str(),
+                           std::to_string(_nVars).c_str());
         return false;
     }
     if (!collectDifferentialVariables(level) || !compileRightHandSides(level))

@@ -215,7 +215,7 @@ void RPNDerivParser::loadStats(const sc::Naming* pNaming, sc::ModelLevel level)
     }
 }
 
-int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned firstToken)
+int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned firstToken, Evaluator* e)
 {
     const sc::_tl& line = it.getLine();
     if (line.nTokens <= firstToken + 2)
@@ -230,12 +230,9 @@ int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned first
         return -1;
     }
     // The sign rules refused two tokens of one kind in a row before.
-    unsigned nFeeds = 0;
-    for (unsigned k = firstToken + 1; k < line.nTokens; ++k)
-        nFeeds += it.getToken(k).code == sc::Token::ShiftLeft;
     const int index = int(name.id);
     EvaluatorVect& inputs = _pSolverData->pStats->getInputs(std::size_t(index));
-    inputs.reserve(nFeeds);
+    const std::size_t firstFeed = inputs.size();
     inputs.setSolver(&solver());
     // Each << opens a feed that runs to the next << or the end of the line.
     unsigned k = firstToken + 1;
@@ -270,15 +267,16 @@ int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned first
             logAt("@CS.StatsCannotMakeExpressionTree", it, firstToken);
             return -1;
         }
-        Evaluator* e = _pSolverData->pPools->evaluators.getEntry();
-        if (!tree.createPostFix(e))
+        Evaluator* pFeed = _pSolverData->pPools->evaluators.getEntry();
+        if (!tree.createPostFix(pFeed))
         {
             logAt("@CS.StatsCannotMakePostfix", it, firstToken);
             return -1;
         }
-        inputs.addEvaluator(e);
+        inputs.addEvaluator(pFeed);
         k = end;
     }
+    e->setStatistics(index, unsigned(firstFeed), unsigned(inputs.size() - firstFeed));
     return index;
 }
 } // namespace SL_NS

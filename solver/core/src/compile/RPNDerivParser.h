@@ -226,6 +226,10 @@ protected:
     // model's symbols), from row on.
     TFFault writeTransferFunction(ExpressionTree& tree, const sTF& tf, const matrix::Butcher<3>& tableau,
                                   unsigned& row);
+    // The first token of the lexed fraction that reads a variable or t, with
+    // its column in the text the lexer read; null when every coefficient is
+    // constant, as the state-space form takes them.
+    const Token* varyingCoefficient(std::uint16_t& column) const;
 
     // Equations.
     bool parseNLEquation(ModelIterator& it, unsigned eq, unsigned& count, char kind);
@@ -299,7 +303,9 @@ protected:
     bool loadGeneratorsAndStats(const sc::Naming* pNaming, sc::ModelLevel level);
     bool loadDistributions(const sc::Naming* pNaming, sc::ModelLevel level);
     void loadStats(const sc::Naming* pNaming, sc::ModelLevel level);
-    int parseStatsAssignment(const ModelIterator& it, unsigned first);
+    // Compiles a feed line into e, its feeds after the statistic's earlier
+    // ones; the statistic's index, or -1 after an entry.
+    int parseStatsAssignment(const ModelIterator& it, unsigned first, Evaluator* e);
     // The position of -> in a case line (its inline body follows), or 0.
     static unsigned inlineArrow(const ModelIterator& it);
     // Values that several of the trees evaluate alike are computed once, into

@@ -235,11 +235,7 @@ sc::ExpressionType RPNDerivParser::parseAssignmentEq(ModelIterator& it, unsigned
         return ET::None;
     if (op == '<')
     {
-        const int stat = parseStatsAssignment(it, firstToken);
-        if (stat < 0)
-            return ET::None;
-        e->setStatistics(stat);
-        return ET::Plain;
+        return parseStatsAssignment(it, firstToken, e) < 0 ? ET::None : ET::Plain;
     }
     unsigned char fromParent = 0;
     const int target = parseAssignmentVariable(it, firstToken, fromParent);

@@ -175,6 +175,28 @@ void RPNDerivParser::markTransferFunctionStates(int& nextVar, int& nextParam)
     }
 }
 
+// The state-space rows are written once: a coefficient that reads a
+// variable or t would change under them, so that the system solved would
+// depend on the realisation (x/(T*s + 1) applies x after the lag, not
+// before it), and a leading coefficient that reaches 0 would divide by 0.
+// dT, as a parameter, stays a coefficient: only a group or the host
+// changes it.
+const Token* RPNDerivParser::varyingCoefficient(std::uint16_t& column) const
+{
+    const int time = _nVars + _pSolverData->indexOfTParam;
+    std::size_t k = 0;
+    for (const Token& t : getTokenList())
+    {
+        if (Discretisation::variesInTime(t, _nVars, time))
+        {
+            column = k < getTokenColumns().size() ? getTokenColumns()[k] : 0;
+            return &t;
+        }
+        ++k;
+    }
+    return nullptr;
+}
+
 RPNDerivParser::TFFault RPNDerivParser::writeTransferFunction(ExpressionTree& tree, const sTF& tf,
                                                               const matrix::Butcher<3>& tableau, unsigned& row)
 {
@@ -223,6 +245,14 @@ bool RPNDerivParser::compileTransferFunction(const ModelIterator& it, const sTF&
     ExpressionTree& tree = *newTree();
     if (!lexTransferFunction(it, tree))
         return false;
+    std::uint16_t column = 0;
+    if (const Token* pVarying = varyingCoefficient(column))
+    {
+        const Position at = positionOf(it);
+        translateAndAddLog("@SC.TFCoefficientVaries", at.line, column ? column : at.column, sc::ILog::Type::Error,
+                           _pSolverData->getLeafNameForLog(*pVarying));
+        return false;
+    }
     const bool dynamic = tf.denomOrder > 0;
     const char* key = nullptr;
     switch (writeTransferFunction(tree, tf, tableau, row))

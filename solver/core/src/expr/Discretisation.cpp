@@ -114,16 +114,18 @@ ExpTreeNode* Discretisation::getIntNode(ExpTreeNode* pRoot)
     return nullptr;
 }
 
+bool Discretisation::variesInTime(const Token& t, int nVars, int timeSymbol)
+{
+    const bool time = t.type == T::SYMBOL && t.symbolOrigin == sc::SymbolOrigin::ThisModel && t.index == timeSymbol;
+    return time || isOwnVariable(t, nVars);
+}
+
 bool Discretisation::isVariableIndependent(const ExpTreeNode* pRoot, const ExpTreeNode* pIntNode, int nVars,
                                            int timeSymbol)
 {
     if (!pRoot)
         return true;
-    return allNodes(pRoot, pIntNode, [&](const ExpTreeNode& n) {
-        const Token& t = *n.pToken;
-        const bool time = t.type == T::SYMBOL && t.symbolOrigin == sc::SymbolOrigin::ThisModel && t.index == timeSymbol;
-        return !isOwnVariable(t, nVars) && !time;
-    });
+    return allNodes(pRoot, pIntNode, [&](const ExpTreeNode& n) { return !variesInTime(*n.pToken, nVars, timeSymbol); });
 }
 
 ExpTreeNode* Discretisation::removeIntegration(ExpTreeNode* pRoot, const ExpTreeNode* pIntNode)

@@ -49,6 +49,8 @@ public:
     // The int node of an integral form: found only as a factor of products
     // and in numerators, from the root down; null elsewhere.
     static ExpTreeNode* getIntNode(ExpTreeNode* pRoot);
+    // An own-model variable or the time, timeSymbol: what the steps change.
+    static bool variesInTime(const Token& t, int nVars, int timeSymbol);
     // No own-model variable and no symbol timeSymbol outside the subtree pIntNode.
     static bool isVariableIndependent(const ExpTreeNode* pRoot, const ExpTreeNode* pIntNode, int nVars, int timeSymbol);
     // x = E(int(f)) becomes x' = E(f): the int node is replaced by its argument.

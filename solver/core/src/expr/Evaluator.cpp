@@ -235,7 +235,8 @@ bool Evaluator::evaluateAssignment(CU& cu) const
     {
         MU_ASSERT_MSG(cu.getWorkspace(), "_pWorkspace");
         StatsManager& stats = cu.getWorkspace()->_stats;
-        stats.getInputs(std::size_t(_varIndex)).evaluateAndInsertToStats(cu, stats[std::size_t(_varIndex)]);
+        const std::size_t stat = std::size_t(_varIndex);
+        stats.getInputs(stat).evaluateAndInsertToStats(cu, stats[stat], _nConsts, _nVars);
         return true;
     }
     case Type::IfThenElse:
@@ -310,10 +311,12 @@ void Evaluator::setBlock(Evaluator* pChildren, unsigned n)
     _nConsts = n;
 }
 
-void Evaluator::setStatistics(int statIndex)
+void Evaluator::setStatistics(int statIndex, unsigned first, unsigned n)
 {
     _type = Type::Statistics;
     _varIndex = statIndex;
+    _nConsts = first;
+    _nVars = n;
 }
 
 unsigned Evaluator::getNoOfThenEvaluators() const

@@ -109,7 +109,9 @@ public:
     Evaluator* getNextCase() const { return _pElse; }
     void setNoOfNonZeros(unsigned n);
     void setBlock(Evaluator* pChildren, unsigned n);
-    void setStatistics(int statIndex);
+    // A feed line of statistic statIndex: its inputs first .. first + n - 1
+    // of the statistic's list, which holds the feeds of all its lines.
+    void setStatistics(int statIndex, unsigned first, unsigned n);
     unsigned getNoOfThenEvaluators() const;
     unsigned getNoOfElseEvaluators() const;
     unsigned getNoOfNonZeros() const;
@@ -173,8 +175,8 @@ private:
     };
     Instruction* _pInstructionLst = nullptr;
     Value _constant {};
-    std::uint32_t _nConsts = 0; // if-then-else: then count; switch case: case count
-    std::uint32_t _nVars = 0;   // if-then-else: else count; switch head: non-zeros
+    std::uint32_t _nConsts = 0; // if-then-else: then count; switch case: case count; feed line: first input
+    std::uint32_t _nVars = 0;   // if-then-else: else count; switch head: non-zeros; feed line: input count
     std::uint32_t _nParams = 0;
     std::uint32_t _nInstructions = 0;
     std::int32_t _varIndex = -1;

@@ -92,10 +92,11 @@ bool EvaluatorVect::evaluateAssignments(Workspace* pWorkspace)
     return true;
 }
 
-void EvaluatorVect::evaluateAndInsertToStats(CU& cu, math::Stats<double>& stats) const
+void EvaluatorVect::evaluateAndInsertToStats(CU& cu, math::Stats<double>& stats, std::size_t first, std::size_t n) const
 {
-    for (Evaluator* e : _evaluators)
-        if (e)
-            stats.insert(realPart(e->evaluate(cu)));
+    MU_ASSERT_MSG(first + n <= _evaluators.size(), "first + n <= size");
+    for (std::size_t i = first; i < first + n; ++i)
+        if (_evaluators[i])
+            stats.insert(realPart(_evaluators[i]->evaluate(cu)));
 }
 } // namespace SL_NS

@@ -48,8 +48,9 @@ public:
     // Runs every assignment on a machine over pWorkspace; false at the first
     // that fails or a missing one.
     bool evaluateAssignments(Workspace* pWorkspace);
-    // Inserts the value of every evaluator (complex: its real part).
-    void evaluateAndInsertToStats(CU& cu, math::Stats<double>& stats) const;
+    // Inserts the values of evaluators first .. first + n - 1, in order
+    // (complex: their real parts).
+    void evaluateAndInsertToStats(CU& cu, math::Stats<double>& stats, std::size_t first, std::size_t n) const;
 
 private:
     Workspace* _pWorkspace = nullptr;

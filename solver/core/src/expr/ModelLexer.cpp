@@ -159,8 +159,6 @@ struct RPNParser::ModelLexer
     // a = 0 becomes a. True when the expression ended here.
     bool rewriteEquals(bool& ended)
     {
-        if (Token::isOperator(prevType))
-            return fail("@SC.OperatorAfter=");
         if (pos + 1 == end)
             return fail("@SC.EqEndsWith=");
         const std::uint32_t remaining = end - pos - 1;

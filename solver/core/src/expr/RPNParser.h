@@ -63,6 +63,7 @@ public:
                          sc::ExpressionType& exprType, unsigned upperBound);
 
     TokenList& getTokenList() { return _tokenList; }
+    const TokenList& getTokenList() const { return _tokenList; }
     // The word the last text failed on because it names nothing; empty when
     // it failed otherwise or not at all.
     const std::string& getUnknownWord() const { return _unknownWord; }
@@ -93,8 +94,6 @@ public:
     void setSupportedFunctions() const;
     bool isFunction(const char* word, Token::Type& type) const;
     bool isLogicOperator(const char* word, Token::Type& type) const;
-    // A constant, truth value, function or logical operator of expressions.
-    bool isLanguageWord(const char* word) const;
     cnt::SafeFullVector<td::String> getFunctionNames() const;
     cnt::SafeFullVector<td::String> getLogicOperators() const;
 

@@ -87,6 +87,7 @@ struct SolverData
     SolutionLocation location = SolutionLocation::Other;
     std::uint8_t iterPostPAlwaysOn = 0;
     std::uint8_t basePostPAlwaysOn = 0;
+    std::uint8_t alwaysOn = 0; // a child model of XML: solved again before every step of its parent
 
     // An entry of the error text: head, then the text unchanged or the
     // format with its "@" filled.

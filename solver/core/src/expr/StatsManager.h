@@ -1,6 +1,8 @@
 #pragma once
 // The solver's statistics: the named accumulators and, at the same
-// positions, the expressions whose values feed them.
+// positions, the expressions whose values feed them: the feeds of every
+// line that feeds a statistic, appended line after line, each line's
+// evaluator running its own.
 #include <expr/Build.h>
 #include <expr/EvaluatorVect.h>
 #include <cnt/SafeFullVector.h>

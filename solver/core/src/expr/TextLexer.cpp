@@ -222,14 +222,6 @@ bool RPNParser::resolveWord(std::string_view word, Token& token)
     return true;
 }
 
-// A symbol of such a name could never be read: resolveWord takes the word
-// for what the language makes of it first.
-bool RPNParser::isLanguageWord(const char* word) const
-{
-    T type = T::NONE;
-    return wordConstant(word) || isFunction(word, type) || isLogicOperator(word, type);
-}
-
 bool RPNParser::createTokenList(const char* text, Token::Type& lastType)
 {
     lastType = T::NONE;

@@ -11,6 +11,7 @@
 #include <mu/Assert.h>
 #include <mu/Utils.h>
 
+#include <complex>
 #include <cstdio>
 #include <string>
 
@@ -58,6 +59,9 @@ struct ExpressionTree::Builder
     bool notPending = false;
     bool skipUnaryPlus = true;
     bool mustClose = false;
+    // The last bound of a lim that must close its arguments: what follows
+    // it, but ')', makes the bound an expression.
+    const TokenList::_tEntry* pLimBound = nullptr;
 
     bool fail(const char* key, std::uint8_t code, const char* argument = nullptr)
     {
@@ -265,18 +269,35 @@ struct ExpressionTree::Builder
         return true;
     }
 
+    // A bound of lim is one number or one parameter's name: -umax or 2*p
+    // would read as the number 0 or 2 followed by what the lim cannot take.
+    bool limBoundNotLeaf(const TokenList::_tEntry* pBound)
+    {
+        return failAt(pBound, "@ET.LimBoundNotLeaf", argumentReported);
+    }
+
     // A symbol or number leaf as a further argument; a variable is refused.
     ExpTreeNode* leafArgument(const Token* p, const Token& fn, const char* noVarKey)
     {
         const bool operand = p->type == T::SYMBOL || p->type == T::PARAMETER || p->isNumeric();
         if (!operand)
         {
-            fail("@ET.MFnExpOprnd", 13, nameOf(fn));
+            if (fn.function() == T::LIMIT)
+                limBoundNotLeaf(it.getEntry());
+            else
+                fail("@ET.MFnExpOprnd", 13, nameOf(fn));
             return nullptr;
         }
         if (isVariable(*p))
         {
             fail(noVarKey, 200, nameOf(fn));
+            return nullptr;
+        }
+        // The functions read these arguments as real numbers (lim clamps the
+        // real part): an imaginary part would be dropped without a word.
+        if (p->isNumeric() && std::imag(p->value) != 0)
+        {
+            fail("@ET.MFnArgImaginary", argumentReported, nameOf(fn));
             return nullptr;
         }
         countLeaf(*p);
@@ -361,6 +382,7 @@ struct ExpressionTree::Builder
         const Token* p = next();
         if (!p)
             return fail("@ET.MFnPremEnd", 12, nameOf(fn));
+        const TokenList::_tEntry* pBound = it.getEntry();
         ExpTreeNode* pSecond = leafArgument(p, fn, "@ET.MFnNoVar2");
         if (!pSecond)
             return false;
@@ -371,11 +393,16 @@ struct ExpressionTree::Builder
             const Token* comma = next();
             if (!comma)
                 return fail("@ET.ExpPremEnd", 12, nameOf(fn));
+            // lim(x, 1) lacks its third argument; in lim(x, -p, p) the bound
+            // -p is more than one token
             if (comma->type != T::COMMA)
-                return fail("@ET.Exp,InMFn", 12, nameOf(fn));
+                return fn.function() == T::LIMIT && comma->type != T::CLOSE_PARENTHESIS
+                           ? limBoundNotLeaf(pBound)
+                           : fail("@ET.Exp,InMFn", 12, nameOf(fn));
             const Token* third = next();
             if (!third)
                 return fail("@ET.ExpPremEndFn", 12, nameOf(fn));
+            pBound = it.getEntry();
             ExpTreeNode* pThird = leafArgument(third, fn, "@ET.MFnNoVar3");
             if (!pThird)
                 return false;
@@ -384,6 +411,7 @@ struct ExpressionTree::Builder
             entry.nArgs = 3;
         }
         mustClose = true;
+        pLimBound = fn.function() == T::LIMIT ? pBound : nullptr;
         return true;
     }
 
@@ -417,7 +445,7 @@ struct ExpressionTree::Builder
     bool onToken(const Token& t, bool& ended)
     {
         if (mustClose && t.type != T::CLOSE_PARENTHESIS)
-            return fail("@ET.Expected_)", 1);
+            return pLimBound ? limBoundNotLeaf(pLimBound) : fail("@ET.Expected_)", 1);
         switch (t.type)
         {
         case T::SYMBOL:

@@ -132,6 +132,18 @@ sc::Solution DAESolver::fail(sc::Solution status, const char* key)
     return status;
 }
 
+// An iteration converges when its residual is below the precision and its
+// largest change of a variable below 100 times it: the test the last one
+// failed (a pass that the limit stops before its first iteration has made
+// no change).
+sc::Solution DAESolver::iterationLimit(double norm, double largest)
+{
+    fail(S::MaximumIteration, nullptr);
+    if (norm < _precision && !(largest < 100 * _precision))
+        return reportIterationLimit("the largest change of a variable", largest, 100 * _precision);
+    return reportIterationLimit("the largest residual", norm, _precision);
+}
+
 // A step out of a function's domain shows as a Jacobian that cannot be
 // factorised or a step that cannot be solved: the equation is named instead.
 sc::Solution DAESolver::failLinearSolve(sc::Solution status, const char* key)
@@ -183,13 +195,14 @@ sc::Solution DAESolver::iterate(double norm0)
     const double threshold = 50 * norm0;
     unsigned iteration = 0;
     unsigned pass = 1;
+    double passStart = norm0; // the residual where a pass starts
     for (;; ++pass)
     {
         clearSignalCounters();
         // Checked when a pass starts too: a limit group that signals every
         // pass would otherwise go on for ever.
         if (iteration >= _maxIterations)
-            return fail(S::MaximumIteration, "@SC.MaxIterLimit");
+            return iterationLimit(passStart, 0);
         if (!prepareFactorisation(pass == 1))
             return failLinearSolve(S::FactorizationError, "@SC.DAEFactorizationError");
         ++iteration;
@@ -220,7 +233,7 @@ sc::Solution DAESolver::iterate(double norm0)
             if (iteration > unsigned(_maxIterations / 5) && norm > threshold)
                 return fail(S::Oscillation, "@SC.Oscillation");
             if (iteration >= _maxIterations)
-                return fail(S::MaximumIteration, "@SC.MaxIterLimit");
+                return iterationLimit(norm, largest);
             // A pass starts from the last factorisation and takes the
             // present Jacobian after its first iteration; later iterations
             // keep it while each at least halves the residual.
@@ -236,7 +249,7 @@ sc::Solution DAESolver::iterate(double norm0)
         // from there.
         _refill = _jacobianReadsVariables;
         evaluateStepConstants();
-        evaluateResiduals();
+        passStart = evaluateResiduals();
     }
     evalBaseCaseProcGroup(pass);
     _totalIterations += iteration;

@@ -89,6 +89,9 @@ private:
     // The linear algebra of an iteration failed: as fail, unless a residual
     // has no finite value, which is named instead.
     sc::Solution failLinearSolve(sc::Solution status, const char* key);
+    // The iteration limit ended the step: the residual and the largest
+    // change of a variable of the last iteration.
+    sc::Solution iterationLimit(double norm, double largest);
 
     DAEVarMap _daeVarMap;
     // A Jacobian of parameters only: the parameters it reads with their

@@ -324,9 +324,9 @@ sc::Solution NRSolver::stopAfter(unsigned i, double value, double& reference)
         reference = std::min(reference, value);
     if (i >= 10001 && value > 5 * reference)
         return finish(S::Oscillation, sc::ISolutionBuffer::Failed, true, "@SC.Oscillation", "@SC.Oscillation");
+    // the caller says what the last iteration left
     if (i >= _maxIterations)
-        return finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, true, "@SC.MaxIterLimit",
-                      "@SC.MaxIterLimitSubModel");
+        return finish(S::MaximumIteration, sc::ISolutionBuffer::Failed, true, nullptr, nullptr);
     return S::Iterating;
 }
 
@@ -424,7 +424,8 @@ struct NRSolver::Pass
             if (limitState <= 2 && s._precision > norm)
                 return s.passConverged();
             if (const sc::Solution stop = s.stopAfter(i, norm, reference); stop != S::Iterating)
-                return stop;
+                return stop == S::MaximumIteration ? s.reportIterationLimit("the largest residual", norm, s._precision)
+                                                   : stop;
             if (rises >= 2 && norm > 1e5)
                 return s.finish(S::NoImprovement, sc::ISolutionBuffer::Failed, true, "@SC.NoImprovement",
                                 "@SC.NoImprovement");

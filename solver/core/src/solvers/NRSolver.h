@@ -89,8 +89,8 @@ protected:
     sc::Solution passConverged();
     // After iteration i of a pass that did not converge, with the value the
     // pass measures: the reference follows the least value since iteration
-    // 10; Oscillation or MaximumIteration when one of them ends the solve,
-    // else Iterating.
+    // 10; Oscillation or MaximumIteration when one of them ends the solve
+    // (the caller reports the iteration limit), else Iterating.
     sc::Solution stopAfter(unsigned i, double value, double& reference);
     // An iteration that goes on: the embedded values, and the point to the
     // consumer at report rate PerIteration.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -268,6 +269,20 @@ void Solver::reportRunFailure(const char* key) const
     translateAndAddLog(key);
 }
 
+sc::Solution Solver::reportIterationLimit(const char* measure, double value, double bound) const
+{
+    _runFailure = _parentSolver ? "@SC.MaxIterLimitSubModel" : "@SC.MaxIterLimit";
+    if (_pLog)
+    {
+        // three digits tell 1.82e-12 from 1e-13
+        char valueText[32], boundText[32];
+        std::snprintf(valueText, sizeof(valueText), "%.3g", value);
+        std::snprintf(boundText, sizeof(boundText), "%.3g", bound);
+        _pLog->translateAndAdd(_runFailure, 0, 0, sc::ILog::Type::Error, measure, valueText, boundText, nullptr);
+    }
+    return sc::Solution::MaximumIteration;
+}
+
 sc::Solution Solver::refuseRun(const char* key)
 {
     _status = sc::Solution::SolutionError;
@@ -509,6 +524,9 @@ void Solver::takeCompiledModel(const SolverData& data)
     _indexOfDeltaTParam = data.indexOfDeltaTParam;
     if (data.eps != 0)
         _precision = data.eps;
+    // Model text sets it from its SubModel line.
+    if (data.alwaysOn)
+        _attribs.alwaysOn = 1;
     setBatchedEvaluation(_batchedEvaluation);
     splitPasses();
 }

@@ -227,6 +227,11 @@ protected:
     void clearRunFailure() { _runFailure = nullptr; }
     // Logs why the run failed and keeps the key for the error text.
     void reportRunFailure(const char* key) const;
+    // The iteration limit ended the run: what the last iteration left
+    // (measure, such as "the largest residual", and its value) against the
+    // bound that the precision sets, so that a precision below round-off
+    // shows itself. MaximumIteration.
+    sc::Solution reportIterationLimit(const char* measure, double value, double bound) const;
     // A run refused before any work: the status says so as the result
     // does, the key why.
     sc::Solution refuseRun(const char* key);

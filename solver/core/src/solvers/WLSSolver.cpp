@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <limits>
 #include <vector>
 
 namespace SL_NS
@@ -105,6 +107,60 @@ public:
 #else
     void put(int row, int col, Value value) override { _pMatrix->put(col, row, value); }
 #endif
+};
+
+// The squared norm of each row as a Jacobian is filled, and from it the
+// weights that scale every row to unit norm, so that neither the weights of
+// the measurements nor the scale an equation is written in changes the
+// system the rows make.
+class RowNorms final : public Forwarding
+{
+public:
+    RowNorms(sparse::IMatrix<int, Value>* pMatrix, int rows)
+        : Forwarding(pMatrix)
+        , _squares(std::size_t(rows), 0.0)
+    {
+        _unitWeights.reserve(rows);
+    }
+
+    void put(int row, int col, Value value) override
+    {
+        _pMatrix->put(row, col, value);
+        if (std::size_t(row) < _squares.size())
+            _squares[std::size_t(row)] += std::norm(value);
+    }
+
+    // 1 / |row|^2 for the rows that count (weight above 0, when weights are
+    // given), else 0: a row of zeros adds nothing whatever its weight.
+    const dense::DiagMatrix<double>& unitWeights(const dense::DiagMatrix<double>* pWeights = nullptr)
+    {
+        auto w = _unitWeights.getManipulator();
+        for (int k = 0; k < int(_squares.size()); ++k)
+        {
+            const bool counts = _squares[std::size_t(k)] > 0 && (!pWeights || pWeights->getValue(k) > 0);
+            w[k] = counts ? 1 / _squares[std::size_t(k)] : 0.0;
+        }
+        return _unitWeights;
+    }
+
+    // What the lightest row that counts adds to the normal equations
+    // (weight times squared norm) against the heaviest; 1 without rows.
+    double lightestShare(const dense::DiagMatrix<double>& weights) const
+    {
+        double lightest = std::numeric_limits<double>::infinity(), heaviest = 0;
+        for (int k = 0; k < int(_squares.size()); ++k)
+        {
+            const double share = weights.getValue(k) * _squares[std::size_t(k)];
+            if (share > 0)
+                lightest = std::min(lightest, share);
+            heaviest = std::max(heaviest, share);
+        }
+        return heaviest > 0 ? lightest / heaviest : 1.0;
+    }
+
+private:
+    std::vector<double> _squares;
+    dense::DiagMatrix<double> _unitWeights;
 };
 
 // With weights 1: M*M of a matrix M of `rows` rows, added to a solver.
@@ -347,6 +403,15 @@ double WLSSolver::takeStep()
     return largest;
 }
 
+// The estimate converges when its step is below the precision and its
+// constraints within ten times it: the test the last step failed.
+sc::Solution WLSSolver::iterationLimitAfter(double step)
+{
+    if (!(step < _precision) || !hasConstraints())
+        return reportIterationLimit("the largest change of a variable", step, _precision);
+    return reportIterationLimit("the sum of the constraints' residuals", constraintResidual(), 10 * _precision);
+}
+
 double WLSSolver::constraintResidual()
 {
     evaluateLimits(false);
@@ -389,19 +454,58 @@ int WLSSolver::dependentConstraint()
     return column < 0 ? -1 : column / perEquation;
 }
 
-// Without constraints the normal equations' factorisation tells. With them,
-// H*W H + C*C is singular exactly when the measurements and the constraints
-// leave a direction free (the bordered system's factorisation may meet that
-// at a multiplier), and it is positive semidefinite, so its factorisation
-// names a variable of that direction.
-int WLSSolver::undeterminedVariable()
+// H*D H + C*D C, with D scaling each row of H and C to unit norm (and
+// leaving out the measurements of weight 0), is singular exactly when the
+// measurements and the constraints leave a direction free, and it is
+// positive semidefinite, so its factorisation names a variable of that
+// direction. The weights play no part: in the normal equations a direction
+// that only a light measurement fixes has a pivot as small as the weights
+// are far apart, which the rank test cannot tell from a direction left free
+// (and the bordered system's factorisation may meet a free direction at a
+// multiplier).
+WLSSolver::Rows WLSSolver::examineRows()
 {
-    if (!hasConstraints())
-        return _pSparse->singularColumn();
-    sparse::ISolver<Value, int>* pNormal = createSparseSolver(_nVars, int(_nJacEntries), false);
-    _pH->addNormalEquations(_weights, _r, pNormal);
-    addGram(_pC, int(_constraints.size()) * rowsPerEquation(), pNormal);
-    return dependentColumn(pNormal);
+    const int perEquation = rowsPerEquation();
+    sparse::ISolver<Value, int>* pUnit = createSparseSolver(_nVars, int(_nJacEntries), false);
+    RowNorms measurements(_pH, int(_nMeasurements) * perEquation);
+    _pH->reset();
+    fillJacobian(_jacobian, &measurements, true);
+    _pH->addNormalEquations(measurements.unitWeights(&_weights), _r, pUnit);
+    if (hasConstraints())
+    {
+        RowNorms constraints(_pC, int(_constraints.size()) * perEquation);
+        _pC->reset();
+        fillConstraints(true, &constraints);
+        _pC->addNormalEquations(constraints.unitWeights(), _c, pUnit);
+    }
+    Rows rows {pUnit->factorise(), -1, measurements.lightestShare(_weights)};
+    if (!rows.determined)
+        rows.undetermined = pUnit->singularColumn();
+    pUnit->release();
+    return rows;
+}
+
+// The factorisation's rank test counts a pivot small against its column's
+// scale as 0. Weights far apart make one that small with no loss of rank:
+// when the measurements and constraints determine every variable, the
+// constraints are independent and the weights keep every measurement in
+// the normal equations (a row that adds less than the rounding of the
+// heaviest one's share is lost there), the system is factorised again with
+// the test relaxed to the rounding of one operation, and stays so for the
+// rest of the solve (its later iterations have the same weights). A relaxed
+// factorisation that fails is left to the diagnosis.
+bool WLSSolver::solveNormalEquations()
+{
+    if (_pSparse->solve())
+        return true;
+    if (_rankTestRelaxed || (hasConstraints() && dependentConstraint() >= 0))
+        return false;
+    const Rows rows = examineRows();
+    if (!rows.determined || !(rows.lightestShare > std::numeric_limits<double>::epsilon()))
+        return false;
+    _rankTestRelaxed = true;
+    _pSparse->relaxRankTest(true);
+    return _pSparse->solve();
 }
 
 sc::Solution WLSSolver::failToSolve(bool atStart)
@@ -417,12 +521,16 @@ sc::Solution WLSSolver::failToSolve(bool atStart)
         return finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
     }
     finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);
-    const int column = undeterminedVariable();
+    // Determined by the rows at unit norm, the system fails by its weights
+    // alone: its last factorisation names the variable.
+    const Rows rows = examineRows();
+    const int column = rows.determined ? _pSparse->singularColumn() : rows.undetermined;
+    const char* key = rows.determined ? "@CE.WLSEWeightsApart" : "@CE.WLSEUndetermined";
     if (column >= 0 && column < _nVars && _pLog)
     {
         // of a conjugate pair, the variable itself
         const char* name = symbolName(_conjVars ? column & ~1 : column);
-        _pLog->translateAndAdd("@CE.WLSEUndetermined", 0, 0, sc::ILog::Type::Error, name ? name : "", nullptr);
+        _pLog->translateAndAdd(key, 0, 0, sc::ILog::Type::Error, name ? name : "", nullptr);
     }
     return S::SolutionError;
 }
@@ -444,7 +552,7 @@ struct WLSSolver::Pass
             s.evaluateMeasurements();
             s.formNormalEquations();
             const bool atStart = number == 1 && i == 1;
-            if (!s._pSparse->solve())
+            if (!s.solveNormalEquations())
                 return s.failToSolve(atStart);
             // A step that is not finite never converges: it fails.
             const double step = s.takeStep();
@@ -458,7 +566,7 @@ struct WLSSolver::Pass
             // A small step whose constraints stay unmet goes on, and so
             // meets these stops too.
             if (const sc::Solution stop = s.stopAfter(i, step, reference); stop != S::Iterating)
-                return stop;
+                return stop == S::MaximumIteration ? s.iterationLimitAfter(step) : stop;
             s.continueIterating();
         }
     }
@@ -466,6 +574,8 @@ struct WLSSolver::Pass
 
 sc::Solution WLSSolver::runPasses(unsigned& pass)
 {
+    _rankTestRelaxed = false;
+    _pSparse->relaxRankTest(false);
     // Before a step the precision reached counts as far off.
     _obtainedPrecision = 100.0;
     writeStatus();

@@ -87,20 +87,32 @@ private:
     double takeStep();
     // The L1 norm of c(x) at the present x.
     double constraintResidual();
+    // The iteration limit ended the estimate after a step of this size:
+    // reported with the test it failed.
+    sc::Solution iterationLimitAfter(double step);
     // A measurement or constraint of the last evaluation whose value is not
     // finite is named under key; true when there is one.
     bool reportNonFiniteRows(const char* key) const;
     // The system of an iteration has no solution: the solve ends, naming the
     // cause in the log (a measurement or constraint without a finite value,
-    // a constraint that repeats or contradicts the others, or a variable
-    // that the measurements leave undetermined) where it can be found.
+    // a constraint that repeats or contradicts the others, a variable that
+    // the measurements leave undetermined, or one they determine only
+    // through weights too far apart) where it can be found.
     sc::Solution failToSolve(bool atStart);
     // The constraint that depends on the others (repeats or contradicts
     // them) at the present point, or -1 when they are independent.
     int dependentConstraint();
-    // A variable that the measurements and constraints leave undetermined
-    // at the present point, or -1 when none is found.
-    int undeterminedVariable();
+    // What the rows of H and C at the present point tell whatever the
+    // weights (H and C are filled again).
+    struct Rows
+    {
+        bool determined;      // every variable, by the rows at unit norm
+        int undetermined;     // else a variable they leave undetermined, or -1
+        double lightestShare; // see RowNorms::lightestShare
+    };
+    Rows examineRows();
+    // Solves the system of an iteration; false when it has no solution.
+    bool solveNormalEquations();
 
     sparse::ISolver<Value, int>* _pSparse = nullptr;
     sparse::IMatrix<int, Value>* _pH = nullptr;
@@ -114,5 +126,8 @@ private:
     ConjugateConstraints _conjugateConstraints;
 #endif
     unsigned _nMeasurements = 0;
+    // This solve found the measurements determine every variable and
+    // factorises with the rank test relaxed.
+    bool _rankTestRelaxed = false;
 };
 } // namespace SL_NS

@@ -139,10 +139,8 @@ bool XmlModelReader::parseAssignmentText(const td::StringExt& fx, Evaluator* e, 
     const char* rest = text + exprStart;
     if (op == '<')
     {
-        const int stat = parseStatsAssignment(name.c_str(), rest);
-        if (stat < 0)
+        if (parseStatsAssignment(name.c_str(), rest, e) < 0)
             return fail("Canot parse stats assignment to stats object name=@", name.c_str());
-        e->setStatistics(stat);
         return true;
     }
     const FormTexts& texts = textsOf(form);
@@ -265,7 +263,7 @@ bool XmlModelReader::parseAssignmentBranch(const TNode& branch, bool isThen, con
     unsigned k = 0;
     for (TNode it = eq; !it.isEnd(); ++it, ++k)
     {
-        if (!parseAssignmentEq(it, &pRun[k], form, depth + 1))
+        if (!checkEqForm(it, name, k) || !parseAssignmentEq(it, &pRun[k], form, depth + 1))
             return false;
     }
     return true;
@@ -285,7 +283,7 @@ bool XmlModelReader::parsePreOrPostProcData(const TNode& model, const char* elem
     for (TNode it = eq; !it.isEnd(); ++it, ++index)
     {
         Evaluator* e = _pSolverData->pPools->evaluators.getEntry();
-        if (!parseAssignmentEq(it, e, Form::Processing, 0))
+        if (!checkEqForm(it, element, index) || !parseAssignmentEq(it, e, Form::Processing, 0))
         {
             _pSolverData->setEqErrorNo(index);
             _pSolverData->location = SolutionLocation::Other;

@@ -1,7 +1,10 @@
-// How the attributes of an XML model that hold expressions and numbers are
-// taken in: an expression as a line of model text would be, a number whole.
+// How the attributes of an XML model that hold expressions, names and
+// numbers are taken in: an expression as a line of model text would be, a
+// name as a model-text declaration would hold it, a number whole.
 #include <expr/SolverData.h>
 #include <mu/NumberParser.h>
+#include <sc/NameRule.h>
+#include <sc/Precision.h>
 #include <xml/XmlModelReader.h>
 #include <xml/XmlText.h>
 
@@ -13,12 +16,28 @@ const char* XmlModelReader::expressionOf(const td::StringExt& attribute, sc::Exp
         sc::checkExpressionText(std::string_view(attribute.c_str(), attribute.length()), role, _checkedText);
     if (!check.fault)
         return attribute.c_str();
-    // The key leads to the sentence that model text gets for the same fault.
-    if (check.fault->key)
-        fail("@ [@], column @: @", check.fault->text, check.fault->key, check.column, attribute);
-    else
-        fail("@, column @: @", check.fault->text, check.column, attribute);
+    failChecked(check, attribute);
     return nullptr;
+}
+
+template <typename TText>
+bool XmlModelReader::failChecked(const sc::ExpressionCheck& check, const TText& text)
+{
+    const sc::ExpressionFault& fault = *check.fault;
+    // The key leads to the sentence that model text gets for the same fault.
+    if (!fault.key)
+        return fail("@, column @: @", fault.text, check.column, text);
+    if (check.argument)
+        return fail("@ (@) [@], column @: @", fault.text, check.argument, fault.key, check.column, text);
+    return fail("@ [@], column @: @", fault.text, fault.key, check.column, text);
+}
+
+template <typename TText>
+bool XmlModelReader::declarableName(const TText& name)
+{
+    const sc::ExpressionCheck check =
+        sc::checkDeclaredName(std::string_view(name.c_str(), name.length()), isComplexBuild);
+    return !check.fault || failChecked(check, name);
 }
 
 bool XmlModelReader::numberOf(const td::StringExt* pAttribute, double& value)
@@ -31,4 +50,22 @@ bool XmlModelReader::numberOf(const td::StringExt* pAttribute, double& value)
     value = mu::toDouble(pAttribute->c_str());
     return true;
 }
+
+bool XmlModelReader::readPrecision(const td::StringExt* pEps, double& eps, bool readsEps)
+{
+    eps = 0;
+    if (!numberOf(pEps, eps))
+        return false;
+    if (!pEps || trimmed(std::string_view(pEps->c_str(), pEps->length())).empty())
+        return true;
+    // XML has no lines: the warning names no position.
+    if (const char* key = sc::precisionWarning(eps, readsEps))
+        translateAndAddLog(key, 0, 0, sc::ILog::Type::Warning);
+    if (!(eps > 0))
+        eps = 0;
+    return true;
+}
+
+template bool XmlModelReader::declarableName(const td::String&);
+template bool XmlModelReader::declarableName(const td::StringExt&);
 } // namespace SL_NS

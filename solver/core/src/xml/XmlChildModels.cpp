@@ -1,11 +1,17 @@
 // The Init section of an XML model: child models, each read into a child
 // solver that its parent solves first on every solve. A child shares its
 // parent's parameters (copied on each solve) and writes the parent's
-// symbols through names beginning with "base.".
+// symbols through names beginning with "base.". It reads the settings of a
+// SubModel line that it can honour, checked as there, and refuses the
+// others rather than pass over them.
 #include <compile/CompileTarget.h>
 #include <expr/SolverData.h>
+#include <sc/IterationLimit.h>
+#include <sc/Precision.h>
 #include <xml/XmlModelReader.h>
 #include <xml/XmlText.h>
+
+#include <cmath>
 
 namespace SL_NS
 {
@@ -25,6 +31,22 @@ int childModelType(const td::StringExt& type)
         return 3;
     return -1;
 }
+
+// The settings of a SubModel line that no child honours, and why.
+struct UnreadSetting
+{
+    const char* name;
+    const char* why;
+};
+
+constexpr UnreadSetting s_unreadSettings[] = {
+    {"copyPars", "it shares every parameter of its parent"},
+    {"method", "it is solved by Newton-Raphson and integrates nothing"},
+    {"reInit", "a model written as XML runs no repetitions"},
+    {"initMain", "it is solved before its parent at every solve"},
+    {"simplify", "a model written as XML is always simplified"},
+    {"pivot", "its solver chooses the pivots"},
+};
 } // namespace
 
 template <typename TNode>
@@ -52,40 +74,82 @@ bool XmlModelReader::parseInitModels(const TNode& model)
 }
 
 template <typename TNode>
-bool XmlModelReader::initChildModel(const TNode& model, unsigned k)
+bool XmlModelReader::readChildSettings(const TNode& model, ChildSettings& settings)
 {
     const td::StringExt* pName = model.getAttribValueStrPtr("name");
     if (!pName)
         return fail("Init (child) model without name");
-    const td::StringExt* pType = model.getAttribValueStrPtr("type");
-    if (!pType)
+    if (!declarableName(*pName))
+        return false;
+    settings.pName = pName;
+    settings.pType = model.getAttribValueStrPtr("type");
+    if (!settings.pType)
         return fail("Missing type for init (child) model with name= '@'", *pName);
-    if (!model.getAttribValueStrPtr("domain"))
-        return fail("Missing domain for init (child) model with type='@' and name= '@'", *pType, *pName);
-    const int modelType = childModelType(*pType);
+    const td::StringExt* pDomain = model.getAttribValueStrPtr("domain");
+    if (!pDomain)
+        return fail("Missing domain for init (child) model with type='@' and name= '@'", *settings.pType, *pName);
+    if (!isText(pDomain, "real") && !isText(pDomain, "cmplx"))
+        return fail("Unknown domain of child model @: @; the domain is real or cmplx [@ML.WrongDomain]", *pName,
+                    *pDomain);
+    for (const UnreadSetting& setting : s_unreadSettings)
+        if (model.getAttribValueStrPtr(setting.name))
+            return fail("The child model @ sets @, which a child model cannot honour: @", *pName, setting.name,
+                        setting.why);
+    const td::StringExt* pEps = model.getAttribValueStrPtr("eps");
+    if (!readPrecision(pEps, settings.eps, true))
+        return fail("The eps of child model @ is not a number: @ [@ML.WrongEpsType]", *pName, *pEps);
+    if (settings.eps == 0)
+        settings.eps = sc::defaultPrecision;
+    // A whole number; a fraction is cut off, as on a SubModel line.
+    const td::StringExt* pMaxIter = model.getAttribValueStrPtr("maxIter");
+    double limit = 0;
+    if (!numberOf(pMaxIter, limit))
+        return fail("The maxIter of child model @ is not a whole number: @ [@ML.AttribValueKind]", *pName, *pMaxIter);
+    limit = std::trunc(limit);
+    if (const char* key = sc::iterationLimitFault(limit))
+        return fail("The maxIter of child model @ is outside 0 to @, the limits a solver holds: @ [@]", *pName,
+                    sc::maxIterationLimit, *pMaxIter, key);
+    settings.maxIter = int(limit);
+    settings.alwaysOn = isTrue(model.getAttribValueStrPtr("alwaysOn"));
+    return true;
+}
+
+template <typename TNode>
+bool XmlModelReader::initChildModel(const TNode& model, unsigned k)
+{
+    ChildSettings settings;
+    if (!readChildSettings(model, settings))
+        return false;
+    const td::StringExt& name = *settings.pName;
+    const td::StringExt& type = *settings.pType;
+    const int modelType = childModelType(type);
     if (modelType < 0)
-        return fail("Cannot create solver of type='@' for model name= '@'", *pType, *pName);
+        return fail("Cannot create solver of type='@' for model name= '@'", type, name);
     // Only a Newton-Raphson model can be read as a child.
     if (modelType != 0)
-        return fail("Cannot initialize child solver of type='@' for model name= '@'", *pType, *pName);
+        return fail("Cannot initialize child solver of type='@' for model name= '@'", type, name);
     CompileTarget& parent = solver();
     const auto number = static_cast<unsigned short>(_pSolverData->lineNo + 1 + k);
-    sc::ISolver<Value>* pChild = parent.createSolver(_pSolverData->pLog, std::uint8_t(modelType), 100, 1e-6, number);
+    // A limit of 0 is the solver's default, as on a SubModel line.
+    sc::ISolver<Value>* pChild = parent.createSolver(_pSolverData->pLog, std::uint8_t(modelType),
+                                                     unsigned(settings.maxIter), settings.eps, number);
     if (!pChild)
-        return fail("Cannot create solver of type='@' for model name= '@'", *pType, *pName);
+        return fail("Cannot create solver of type='@' for model name= '@'", type, name);
     parent._subModels.push_back(pChild);
     // Not the history values of a time-discretised parent.
     const unsigned nParentParams = unsigned(_nDeclaredParams);
-    const auto compile = [&model, nParentParams, this](CompileTarget& target, SolverData& data,
-                                                       EvaluatorSparseMatrix& jacobian) {
+    const bool alwaysOn = settings.alwaysOn;
+    const auto compile = [&model, nParentParams, alwaysOn, this](CompileTarget& target, SolverData& data,
+                                                                 EvaluatorSparseMatrix& jacobian) {
         target.shareParentParams(nParentParams);
+        data.alwaysOn = alwaysOn;
         XmlModelReader reader(target, _depth + 1);
         const bool ok = reader.initFromNode(model, &data, &jacobian);
         reader.releaseRes();
         return ok;
     };
     if (!parent.compileChild(pChild, compile))
-        return fail("Cannot initialize child solver of type='@' for model name= '@'", *pType, *pName);
+        return fail("Cannot initialize child solver of type='@' for model name= '@'", type, name);
     return true;
 }
 

@@ -153,6 +153,8 @@ bool XmlModelReader::nameVariables(TNode var)
             return failItem(unsigned(k), "Empty variable name!");
         if (!ownSymbolName(*pName, unsigned(k), "Variable"))
             return false;
+        if (!declarableName(*pName))
+            return failedItem(unsigned(k));
         if (findSymbol(pName->c_str()) >= 0)
             return failItem(unsigned(k), "Variable declared twice: @", *pName);
         if (isSharedParam(pName->c_str()))
@@ -160,9 +162,6 @@ bool XmlModelReader::nameVariables(TNode var)
                             "Variable @ has the name of a parameter that the parent model shares with "
                             "this model, which it would hide",
                             *pName);
-        // No equation could read it; a parameter of such a name stays readable by name.
-        if (isLanguageWord(pName->c_str()))
-            return failItem(unsigned(k), "Variable name is a reserved word! Var name=@", *pName);
         if (pName->length() > maxNameLength)
             return failItem(unsigned(k),
                             "Variable name is too long! Maximum allowed variable name length is @ chars! Var name=@",
@@ -274,12 +273,14 @@ bool XmlModelReader::nameParameters(TNode param, int nParentParams)
             return failItem(item, "Empty parameter name!");
         if (!ownSymbolName(*pName, item, "Parameter"))
             return false;
-        if (findSymbol(pName->c_str()) >= 0)
-            return failItem(item, "Parameter declared twice: @", *pName);
         // A grouped name (base{a,b}) would stand for symbols that no count
         // or value holds.
         if (pName->length() > 1 && std::strchr(pName->c_str() + 1, '{'))
             return failItem(item, "Parameter name is not formatted properly! Par name=@", *pName);
+        if (!declarableName(*pName))
+            return failedItem(item);
+        if (findSymbol(pName->c_str()) >= 0)
+            return failItem(item, "Parameter declared twice: @", *pName);
         if (pName->length() > maxNameLength)
             return failItem(item,
                             "Parameter name is too long! Maximum allowed parameter name length is @ chars! Par name=@",

@@ -152,7 +152,7 @@ bool XmlModelReader::checkStateVariables(TNode eq)
     for (unsigned i = 0; !eq.isEnd(); ++eq, ++i)
     {
         DiffEquation d;
-        if (!getDiffEqVariableName(eq.getAttribValueStrPtr("fx"), d))
+        if (!checkEqForm(eq, "ODEqs", i) || !getDiffEqVariableName(eq.getAttribValueStrPtr("fx"), d))
             return failEquation(i);
         const int var = getDiffEqVariableIndexAndFx(d);
         if (var < 0)

@@ -106,7 +106,8 @@ bool XmlModelReader::parseNLEquations(const TNode& eq, char kind, dense::DiagMat
     for (TNode it = eq; !it.isEnd(); ++it, ++index)
     {
         beginRowsOf(groupOf(kind), index + 1, 0);
-        if ((pWeights && !readWeight(it, pWeights->getManipulator()[int(index)])) ||
+        if (!checkEqForm(it, getLocationName(_pSolverData->location), index) ||
+            (pWeights && !readWeight(it, pWeights->getManipulator()[int(index)])) ||
             !parseNLEquation(it, firstRow + index, kind))
         {
             _pSolverData->setEqErrorNo(index);
@@ -229,6 +230,8 @@ ExpressionTree* XmlModelReader::parseBranchEquation(const TNode& branch, bool is
         fail("More than one Eq in @ statement for condition: @", name, condition);
         return nullptr;
     }
+    if (!pFx && !checkEqForm(eq, name, 0))
+        return nullptr;
     if (!pFx)
         pFx = eq.getAttribValueStrPtr("fx");
     ExpressionTree* pTree = newTree();
@@ -254,6 +257,32 @@ ExpressionTree* XmlModelReader::parseBranchEquation(const TNode& branch, bool is
     return parseIfEquation(eq, *pTree, depth + 1) ? pTree : nullptr;
 }
 
+template <typename TNode>
+bool XmlModelReader::checkEqForm(const TNode& eq, const char* where, unsigned index)
+{
+    const td::StringExt* pFx = eq.getAttribValueStrPtr("fx");
+    const td::StringExt* pCond = eq.getAttribValueStrPtr("cond");
+    if (pFx && pCond)
+        return fail("Eq#: @ of @ has both fx=\"@\" and cond=\"@\": an Eq is an equation (fx) or a condition (cond) "
+                    "with its Then and Else, not both",
+                    index, where, *pFx, *pCond);
+    for (const char* branch : {"Then", "Else"})
+    {
+        const TNode first = eq.getChildNode(branch);
+        if (first.isEnd())
+            continue;
+        if (!pCond)
+            return fail("Eq#: @ of @ has a branch (@) but no cond: only a condition has branches", index, where,
+                        branch);
+        if (first.getCounter() > 1)
+            return fail("Eq#: @ of @ has a second @ for condition: @; a condition has one Then and one Else", index,
+                        where, branch, *pCond);
+    }
+    return true;
+}
+
+template bool XmlModelReader::checkEqForm(const XmlFileNode&, const char*, unsigned);
+template bool XmlModelReader::checkEqForm(const XmlTextNode&, const char*, unsigned);
 template bool XmlModelReader::parseNLEquations(const XmlFileNode&, char, dense::DiagMatrix<double>*, unsigned);
 template bool XmlModelReader::parseNLEquations(const XmlTextNode&, char, dense::DiagMatrix<double>*, unsigned);
 } // namespace SL_NS

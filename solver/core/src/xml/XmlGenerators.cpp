@@ -172,6 +172,8 @@ bool XmlModelReader::parseRndGenerators(const TNode& model)
         const td::StringExt* pName = it.getAttribValueStrPtr("name");
         if (!pName)
             return failItem(i, "Missing name in RndGen entry!");
+        if (!declarableName(*pName))
+            return failedItem(i);
         if (const int first = gens.find(pName->c_str()); first >= 0)
             return failItem(i, "RndGen entry with name=@ defined twice. First position=@!", *pName, first);
         // An expression reads the generator, never the statistic.

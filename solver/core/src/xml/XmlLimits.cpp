@@ -34,7 +34,8 @@ bool XmlModelReader::parseLimits(const TNode& model)
         unsigned index = 0;
         for (TNode entry = eq; !entry.isEnd(); ++entry, ++index)
         {
-            if (!parseAssignmentEq(entry, &record.evaluators[index], Form::Limit, 0))
+            if (!checkEqForm(entry, "Group", index) ||
+                !parseAssignmentEq(entry, &record.evaluators[index], Form::Limit, 0))
                 return fail("Group#: @; @#: @", g, _pSolverData->itemName(), index);
         }
     }

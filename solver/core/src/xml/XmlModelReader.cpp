@@ -11,8 +11,8 @@
 #include <xml/XmlText.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace SL_NS
 {
@@ -32,12 +32,7 @@ bool XmlModelReader::readDocument(const td::String& model, const char* fileFailu
         XmlFileDocument document;
         if (document.parseFile(model))
             return read(document.getRoot());
-        // The parser's own message follows, at the file's line when it has one.
-        const mu::ParserException& error = document.getLastError();
-        fail(fileFailure);
-        if (error.getLine() >= 0)
-            return fail("Line no=@: @", error.getLine() + 1, error.getMessage());
-        return fail(error.getMessage().c_str());
+        return failParse(fileFailure, document.getLastError());
     }
     case sc::SourceType::Memory:
     {
@@ -53,10 +48,20 @@ bool XmlModelReader::readDocument(const td::String& model, const char* fileFailu
         const mu::IAppSettings* pSettings = mu::getAppSettings();
         if (document.parseMemory(model.c_str(), pSettings ? pSettings->getLogger() : nullptr, true))
             return read(document.getRoot());
-        return fail("Cannot parse xml input data");
+        return failParse("Cannot parse xml input data", document.getLastError());
     }
     }
     return false;
+}
+
+bool XmlModelReader::failParse(const char* failure, const mu::ParserException& error)
+{
+    fail(failure);
+    if (error.getLine() < 0)
+        return fail(error.getMessage().c_str());
+    if (error.getColumn() > 0)
+        return fail("Line no=@, column @: @", error.getLine() + 1, error.getColumn(), error.getMessage());
+    return fail("Line no=@: @", error.getLine() + 1, error.getMessage());
 }
 
 bool XmlModelReader::getFxAndJacEvaluators(const td::String& model, SolverData* pData, EvaluatorSparseMatrix* pJacobian)
@@ -128,10 +133,9 @@ bool XmlModelReader::checkModelTypeAndDomain(const TNode& root, const char* type
     // A precision of 0 or less could never be met: as if there were none.
     const td::StringExt* pEps = root.getAttribValueStrPtr("eps");
     double eps = 0;
-    if (!numberOf(pEps, eps))
+    if (!readPrecision(pEps, eps, std::string_view(type) != "ODE"))
         return fail("The eps of the model is not a number: @", *pEps);
-    if (eps > 0 && std::isfinite(eps))
-        _pSolverData->eps = eps;
+    _pSolverData->eps = eps;
     return true;
 }
 

@@ -82,16 +82,38 @@ private:
     // The same followed by the item entry of the current section.
     template <typename... Args>
     bool failItem(unsigned item, const char* format, const Args&... args);
+    // The item entry alone, after the entries of a check; false.
+    bool failedItem(unsigned item)
+    {
+        _pSolverData->setEqErrorNo(item);
+        return false;
+    }
 
     template <typename TRead>
     bool readDocument(const td::String& model, const char* fileFailure, TRead read);
+    // The road's entry for a document the parser refused, and the parser's
+    // reason at its line (and column) when it has one; false.
+    bool failParse(const char* failure, const mu::ParserException& error);
 
     // An attribute's expression text, checked as a model-text line of its
     // role; null after an entry.
     const char* expressionOf(const td::StringExt& attribute, sc::ExpressionRole role);
+    // The entry of a fault that model text gives a key, at its column in
+    // the attribute's text; false.
+    template <typename TText>
+    bool failChecked(const sc::ExpressionCheck& check, const TText& text);
+    // A name the model declares, as a model-text declaration would hold it;
+    // false after an entry.
+    template <typename TText>
+    bool declarableName(const TText& name);
     // An attribute that holds a number and nothing else into value; an
     // absent or blank one leaves value as it is. False for any other text.
     static bool numberOf(const td::StringExt* pAttribute, double& value);
+    // An eps as a Model line's: false when it is no number; 0 when absent or
+    // blank. One that no residual falls below is warned and reads 0 (none
+    // given), one of 1 or more is warned and kept (readsEps: not by an
+    // explicit integrator, which reads none).
+    bool readPrecision(const td::StringExt* pEps, double& eps, bool readsEps);
 
     // The root element and the model kinds.
     template <typename TNode>
@@ -117,6 +139,12 @@ private:
     bool parseODEModel(const TNode& model);
     template <typename TNode>
     bool parseDAEModel(const TNode& model);
+    // An Eq is an equation (fx) or a condition (cond) with one Then and one
+    // Else, never both: the reader would drop one of them. where names the
+    // section or the branch it stands in, index its place there; false after
+    // an entry.
+    template <typename TNode>
+    bool checkEqForm(const TNode& eq, const char* where, unsigned index);
     // PreProc, Limits and PostProc.
     template <typename TNode>
     bool parseGroups(const TNode& model);
@@ -205,6 +233,8 @@ private:
     // The symbol of a Var of that name; -1 for any other name.
     int declaredVariable(const std::string& name) const;
     bool writeTransferFunctions(unsigned& row);
+    // False after an entry at the first name that a coefficient must not read.
+    bool hasConstantCoefficients(const TFText& text);
     bool failTransferFunction(const TFText& text, TFFault fault);
 
     // Equations.
@@ -266,14 +296,27 @@ private:
     // No generator named like a symbol: run once the symbols are named.
     bool checkGeneratorNames();
     // The statistic that "name << rest" feeds, after its expressions went to
-    // the statistic's inputs; -1 after an entry.
-    int parseStatsAssignment(const char* name, const char* rest);
+    // the statistic's inputs after those of its earlier lines and e became
+    // the line's evaluator; -1 after an entry.
+    int parseStatsAssignment(const char* name, const char* rest, Evaluator* e);
 
     // Child models.
     template <typename TNode>
     bool parseInitModels(const TNode& model);
     template <typename TNode>
     bool initChildModel(const TNode& model, unsigned k);
+    // What a child reads besides its sections, checked as a SubModel line's
+    // settings are: the name, type and domain, eps, maxIter and alwaysOn.
+    struct ChildSettings
+    {
+        const td::StringExt* pName = nullptr;
+        const td::StringExt* pType = nullptr;
+        double eps = 0;
+        int maxIter = 0;
+        bool alwaysOn = false;
+    };
+    template <typename TNode>
+    bool readChildSettings(const TNode& model, ChildSettings& settings);
 
     std::string _text;                    // an equation as its residual, a part of an assignment
     std::string _checkedText;             // an attribute as the check reads it

@@ -27,6 +27,8 @@ bool XmlModelReader::parseStats(const TNode& model)
         stats.reserve(1);
         if (pName->length() == 0)
             return fail("Empty stats name on pos @!", 0u);
+        if (!declarableName(*pName))
+            return false;
         if (!stats.setName(0, td::String(pName->c_str(), pName->length())))
             return fail("Stats unexpected error!");
     }
@@ -41,6 +43,8 @@ bool XmlModelReader::parseStats(const TNode& model)
             const td::String name(piece.data(), piece.size());
             if (piece.empty())
                 return fail("Empty stats name on pos @!", i);
+            if (!declarableName(name))
+                return false;
             if (!stats.setName(i, name))
                 return fail("Stats name @ entered two times! Second time on pos @!", name, i);
             if (comma == std::string_view::npos)
@@ -72,7 +76,7 @@ bool XmlModelReader::checkStatsNames()
     return true;
 }
 
-int XmlModelReader::parseStatsAssignment(const char* name, const char* rest)
+int XmlModelReader::parseStatsAssignment(const char* name, const char* rest, Evaluator* e)
 {
     StatsManager& stats = *_pSolverData->pStats;
     const int stat = stats.find(name);
@@ -92,7 +96,7 @@ int XmlModelReader::parseStatsAssignment(const char* name, const char* rest)
         return -1;
     }
     EvaluatorVect& inputs = stats.getInputs(std::size_t(stat));
-    inputs.reserve(several ? nLess / 2 + 1 : 1);
+    const std::size_t firstFeed = inputs.size();
     inputs.setSolver(&solver());
     std::string_view remaining = all;
     for (;;)
@@ -105,17 +109,20 @@ int XmlModelReader::parseStatsAssignment(const char* name, const char* rest)
         }
         _text.assign(remaining.substr(0, less));
         _lastUsed.clean();
-        Evaluator* e = _pSolverData->pPools->evaluators.getEntry();
-        switch (compileText(_text.c_str(), e))
+        Evaluator* pFeed = _pSolverData->pPools->evaluators.getEntry();
+        switch (compileText(_text.c_str(), pFeed))
         {
         case 1: fail("Error in Stats assignment part: @", _text.c_str()); return -1;
         case 2: fail("Cannot make expression for stats assignment part: @", _text.c_str()); return -1;
         case 3: fail("Cannot create evaluator for stats assignment part: @", _text.c_str()); return -1;
         default: break;
         }
-        inputs.addEvaluator(e);
+        inputs.addEvaluator(pFeed);
         if (less == std::string_view::npos)
+        {
+            e->setStatistics(stat, unsigned(firstFeed), unsigned(inputs.size() - firstFeed));
             return stat;
+        }
         remaining = remaining.substr(less + 2);
     }
 }

@@ -73,7 +73,8 @@ bool XmlModelReader::readTransferFunctionForms(TNode eq)
         ExpressionTree tree;
         bindTree(tree);
         sTF tf;
-        if (!splitTransferFunction(eq.getAttribValueStrPtr("fx"), text) || !lexTransferFunction(text, tree, true))
+        if (!checkEqForm(eq, "TFs", k) || !splitTransferFunction(eq.getAttribValueStrPtr("fx"), text) ||
+            !lexTransferFunction(text, tree, true))
             return failEquation(k);
         if (!TransferFunction(tree, *_pSolverData).getTFNomAndDenomOrdersAndTypes(tree.getRoot(), tf))
         {
@@ -144,7 +145,7 @@ bool XmlModelReader::writeTransferFunctions(unsigned& row)
         beginRowsOf(sc::Group::TFs, k + 1, 0);
         const TFText& text = _tfTexts[k];
         ExpressionTree& tree = *newTree();
-        if (!lexTransferFunction(text, tree, false))
+        if (!lexTransferFunction(text, tree, false) || !hasConstantCoefficients(text))
             return failEquation(k);
         // Over the symbols a name that stands for none is badly formed.
         sTF form;
@@ -165,6 +166,19 @@ bool XmlModelReader::writeTransferFunctions(unsigned& row)
     }
     _pSolverData->location = SolutionLocation::Other;
     return true;
+}
+
+bool XmlModelReader::hasConstantCoefficients(const TFText& text)
+{
+    std::uint16_t column = 0;
+    const Token* pVarying = varyingCoefficient(column);
+    if (!pVarying)
+        return true;
+    const auto fractionColumn = unsigned(text.fraction - text.pFx->c_str());
+    return fail("A coefficient of the transfer function reads @, which changes from step to step (a variable, or "
+                "the time t); coefficients are numbers, parameters and expressions of them [@], column @: @",
+                _pSolverData->getLeafNameForLog(*pVarying), "@SC.TFCoefficientVaries", fractionColumn + column,
+                *text.pFx);
 }
 
 bool XmlModelReader::failTransferFunction(const TFText& text, TFFault fault)

@@ -300,7 +300,7 @@ TEST_F(Evaluators, StatisticsInputs)
     stats.getInputs(0).addEvaluator(m.write("x0"));
     stats.getInputs(0).addEvaluator(m.write("x0 2 *"));
     Evaluator* feed = node();
-    feed->setStatistics(0);
+    feed->setStatistics(0, 0, 2);
     for (double x : {1.0, 2.0})
     {
         m.solver._x[0] = x;

@@ -142,6 +142,9 @@ TEST_F(TreeBuilder, RefusalsCarryTheirKeysAndPosition)
         {"x 4i - 3", "@ET.ConstAfterOperand", nullptr, 3},
         {"x + 3 4i", "@ET.ConstAfterOperand", nullptr, 7},
         {"atg2(x, y)", "@ET.FnParam#Commas", "atan2", 7},
+        // read as real numbers, they would lose the imaginary part
+        {"round(x, 2i)", "@ET.MFnArgImaginary", "round", 10},
+        {"lim(x + 1, 1, -3i)", "@ET.MFnArgImaginary", "lim", 15},
 #else
         {"atg2(x)", "@ET.FnParamMising", "atan2", 1},
         {"atg2(x, y, z)", "@ET.,OutsideFn", nullptr, 10},

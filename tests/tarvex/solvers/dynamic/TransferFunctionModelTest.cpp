@@ -175,6 +175,74 @@ TEST(TransferFunctionModel, BadLinesAreReportedAtTheirLine)
         EXPECT_EQ(atLine, c.keys) << c.tf << model.log;
     }
 }
+
+// The state-space rows are written once, for constant coefficients: a
+// coefficient that reads a variable (x = 2, the input, the output) or the
+// time t is refused at its column; numbers, parameters, dT, pi and
+// functions of them are coefficients, and respond as the fraction does.
+TEST(TransferFunctionModel, CoefficientsAreConstant)
+{
+    auto text = [](const std::string& fraction) {
+        return "Header:\nend\nModel [type = DAE, method = Euler]\nVars\n  y\n  u\n  x\nParams\n  T = 2\nTFs\n"
+               "  y / u = " +
+               fraction + "\nNLEs\n  u = 1\n  x = 2\nend\n";
+    };
+    const std::pair<const char*, std::pair<const char*, unsigned>> refused[] = {
+        {"1/(x*s + 1)", {"x", 14}},     {"x/(T*s + 1)", {"x", 11}},       {"1/(t*s + 1)", {"t", 14}},
+        {"1/(T*s + 1 - t)", {"t", 24}}, {"(u*s + 1)/(s + 1)", {"u", 12}}, {"1/(s + y)", {"y", 18}},
+        {"exp(x)/(s + 1)", {"x", 15}},  {"1/(T*s + x*T)", {"x", 20}},
+    };
+    for (const auto& [fraction, at] : refused)
+    {
+        SCOPED_TRACE(fraction);
+        DAE c(text(fraction));
+        EXPECT_FALSE(c.ok);
+        ASSERT_FALSE(c.log.entries.empty());
+        const auto& e = c.log.entries.front();
+        EXPECT_EQ(e.text, "@SC.TFCoefficientVaries");
+        EXPECT_EQ(e.arguments, std::vector<std::string> {at.first});
+        EXPECT_EQ(std::make_pair(e.line, e.column), std::make_pair(11u, at.second));
+    }
+    // One implicit Euler step of 0.1 gives H(10); 400 more the gain H(0).
+    const double pi = std::numbers::pi;
+    const Response accepted[] = {
+        {"1/(T*s + 1)", 1.0 / 21, 1},
+        {"1/(dT*s + 1)", 0.5, 1}, // dT = 0.1
+        {"1/(pi*s + pi)", 1 / (11 * pi), 1 / pi},
+        {"exp(-T)/(s + 1)", std::exp(-2.0) / 11, std::exp(-2.0)},
+        {"2*T/(T*s + T)", 2.0 / 11, 2},
+    };
+    for (const Response& r : accepted)
+    {
+        SCOPED_TRACE(r.tf);
+        DAE c(text(r.tf));
+        ASSERT_TRUE(c.ok) << c.load.log << c.log;
+        ASSERT_TRUE(run(c, 0.1, 1)) << c.log;
+        EXPECT_NEAR(re(c.value("y")), r.atTen, 1e-12);
+        ASSERT_EQ(c.solver.step(400), S::OK);
+        EXPECT_NEAR(re(c.value("y")), r.gain, 1e-7);
+    }
+}
+
+// A varying gain is an equation beside the fraction: v = (1 + t) u before
+// the lag 1/(2s + 1) gives 2y' + y = 1 + t, y = t - 1 + e^(-t/2) from rest.
+// These methods read the algebraic v at the end of each step, half a step
+// ahead of their average: the response to that step of h/2 adds
+// h/2 (1 - e^(-t/2)).
+TEST(TransferFunctionModel, AVaryingGainIsAnEquation)
+{
+    const double h = 0.001, ahead = h / 2 * (1 - std::exp(-0.5));
+    for (const char* method : {"Trapez", "RK4"})
+    {
+        DAE c(std::string("Header:\nend\nModel [type = DAE, method = ") + method +
+              "]\nVars\n  y\n  u\n  v\nParams\n  T = 2\nTFs\n  y / v = 1/(T*s + 1)\nNLEs\n  u = 1\n"
+              "  v = (1 + t)*u\nend\n");
+        ASSERT_TRUE(c.ok) << c.load.log << c.log;
+        ASSERT_TRUE(run(c, h, 1000)) << c.log;
+        EXPECT_NEAR(re(c.value("y")), std::exp(-0.5) + ahead, 1e-7) << method;
+    }
+}
+
 // Two transfer functions of one output would name their states alike.
 TEST(TransferFunctionModel, AnOutputHasOneTransferFunction)
 {

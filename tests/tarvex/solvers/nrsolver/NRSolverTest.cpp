@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,63 @@ TEST(NRSolver, LimitsInsideLimits)
         ASSERT_TRUE(c.ok) << equation << c.load.log << c.log;
         EXPECT_EQ(c.solver.solve(), S::OK) << equation << c.log;
         EXPECT_NEAR(std::real(c.value("x")), 2, 1e-9) << equation;
+    }
+}
+
+// A limit clamps the real part of y (3 + 1i in a complex model) between
+// real bounds: a parameter bound is read by its real part (hi = 2 + 5i
+// bounds at 2), and a number with an imaginary part is refused at its
+// column instead of losing that part (2i would bound at 0).
+TEST(NRSolver, LimitBoundsAreRealNumbers)
+{
+    struct Case
+    {
+        const char* lower;
+        const char* upper;
+        double x;            // clamp(3, lower, upper); NaN: refused
+        unsigned column = 0; // of the refused bound
+    };
+    [[maybe_unused]] const double refused = std::nan("");
+    const std::vector<Case> cases = {
+        {"lo", "hi", 2},
+        {"-1", "1e300", 3},
+        {"pi", "1e300", std::numbers::pi},
+        {"4", "1e300", 4},
+        {"-1e300", "-2", -2},
+        {"-1", "e", std::numbers::e},
+#if SL_COMPLEX
+        {"0i", "2.5", 2.5},
+        {"-0i", "hi", 2},
+        {"2i", "3", refused, 14},
+        {"0", "1e300i", refused, 17},
+        {"-2i", "3", refused, 14},
+        {"lo", "-3i", refused, 18},
+        {"1e-300i", "3", refused, 14},
+#endif
+    };
+    const std::string domain = isComplexBuild ? ", domain = cmplx]\nVars [conj = false]\n" : "]\nVars\n";
+    const std::string hi = isComplexBuild ? "2 + 5i" : "2";
+    const std::string y = isComplexBuild ? "3 + 1i" : "3";
+    for (const Case& k : cases)
+    {
+        const std::string equation = std::string("  x = lim(y, ") + k.lower + ", " + k.upper + ")";
+        SCOPED_TRACE(equation);
+        Compiled c("Header:\nend\nModel [type = NL" + domain + "  x = 0\n  y = 0\nParams\n  lo = -1\n  hi = " + hi +
+                   "\nNLEs\n  y = " + y + "\n" + equation + "\nend\n");
+        if (std::isnan(k.x))
+        {
+            EXPECT_FALSE(c.ok);
+            ASSERT_FALSE(c.log.entries.empty());
+            EXPECT_EQ(c.log.entries[0].text, "@ET.MFnArgImaginary");
+            EXPECT_EQ(c.log.entries[0].arguments, std::vector<std::string> {"lim"});
+            EXPECT_EQ(c.log.entries[0].line, 12u);
+            EXPECT_EQ(c.log.entries[0].column, k.column);
+            continue;
+        }
+        ASSERT_TRUE(c.ok) << c.load.log << c.log;
+        EXPECT_EQ(c.solver.solve(), S::OK) << c.log;
+        EXPECT_NEAR(std::real(c.value("x")), k.x, 1e-12);
+        EXPECT_EQ(std::imag(c.value("x")), 0);
     }
 }
 

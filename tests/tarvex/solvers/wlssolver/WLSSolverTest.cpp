@@ -7,7 +7,9 @@
 #include <solvers/WLSSolver.h>
 #include <sparse/priv/Solvers.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -290,6 +292,151 @@ TEST(WLSSolver, NearlyCollinearMeasurementsMeetTheirLeastSquares)
             EXPECT_NEAR(std::abs(s.value("x") - Value(0.5)), 0, 1e-9);
             EXPECT_NEAR(std::abs(s.value("y") - Value(25.0 / 24 - c / 2)), 0, 1e-9);
         }
+}
+
+// Differences measured with one weight and anchors with another, as model
+// text, with the value each variable has exactly.
+struct Measured
+{
+    std::string vars, measurements, constraints;
+    std::vector<std::pair<std::string, double>> exact;
+
+    Measured& operator+=(const Measured& m)
+    {
+        vars += m.vars;
+        measurements += m.measurements;
+        exact.insert(exact.end(), m.exact.begin(), m.exact.end());
+        return *this;
+    }
+};
+
+std::string weighted(const std::string& equation, double w)
+{
+    char attribute[40];
+    std::snprintf(attribute, sizeof attribute, " [w = %.17g]\n", w);
+    return equation + attribute;
+}
+
+// A chain x(i+1) - x(i) = 1 (weight `differences`) from x0 = 0.01 (weight
+// `anchor`, none for 0): x(i) = i + 0.01.
+Measured chain(const std::string& x, int n, double differences, double anchor)
+{
+    Measured m;
+    for (int i = 0; i < n; ++i)
+    {
+        const std::string name = x + std::to_string(i);
+        m.vars += name + " = 0\n";
+        m.exact.emplace_back(name, i + 0.01);
+        if (i > 0)
+            m.measurements += weighted(name + " - " + x + std::to_string(i - 1) + " = 1", differences);
+    }
+    if (anchor > 0)
+        m.measurements += weighted(x + "0 = 0.01", anchor);
+    return m;
+}
+
+// A square mesh x(i+1, j) - x(i, j) = 1, x(i, j+1) - x(i, j) = 2 from
+// x(0, 0) = 0.01: x = i + 2 j + 0.01.
+Measured mesh(int side, double differences, double anchor)
+{
+    const auto name = [](int i, int j) { return "x" + std::to_string(i) + "_" + std::to_string(j); };
+    Measured m;
+    m.measurements = weighted(name(0, 0) + " = 0.01", anchor);
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+        {
+            m.vars += name(i, j) + " = 0\n";
+            m.exact.emplace_back(name(i, j), i + 2 * j + 0.01);
+            if (i + 1 < side)
+                m.measurements += weighted(name(i + 1, j) + " - " + name(i, j) + " = 1", differences);
+            if (j + 1 < side)
+                m.measurements += weighted(name(i, j + 1) + " - " + name(i, j) + " = 2", differences);
+        }
+    return m;
+}
+
+CompiledWLS compiled(const Measured& m)
+{
+    return CompiledWLS(model(m.vars, "", m.measurements, m.constraints, domain + ", eps = 1e-10"));
+}
+
+// Every variable of these is determined whatever the weights. With weights
+// 1e12 apart, the normal equations' smallest pivot is about 1e-12 of its
+// scale, as small as a pivot that rounding leaves of a direction left free
+// in a system of a few hundred unknowns: the rank test alone would refuse.
+TEST(WLSSolver, ObservableModelsSolveWhateverTheirWeights)
+{
+    Measured constrained = chain("x", 3000, 1e12, 1);
+    constrained.constraints = "x2999 - x2998 = 1";
+    const std::pair<const char*, Measured> cases[] = {
+        {"chain of 300, weights 1e12 apart", chain("x", 300, 1e12, 1)},
+        // the nearest to the weights refused below: a measurement adds 5e-16 of the heaviest one's share
+        {"chain of 300, weights 1e15 apart", chain("x", 300, 1e15, 1)},
+        {"chain of 3,000, weights 6e10 apart", chain("x", 3000, 6e10, 1)},
+        {"chain of 20,000, weights 1e12 apart", chain("x", 20000, 1e12, 1)},
+        {"chain of 3,000, the anchor the heavier", chain("x", 3000, 1, 1e12)},
+        {"chain of 3,000 and a constraint", constrained},
+        {"mesh of 60 x 60, weights 1e12 apart", mesh(60, 1e12, 1)},
+        {"mesh of 141 x 141, weights 1e10 apart", mesh(141, 1e10, 1)},
+    };
+    for (const auto& [name, measured] : cases)
+    {
+        SCOPED_TRACE(name);
+        CompiledWLS s = compiled(measured);
+        ASSERT_TRUE(s.ok) << s.load.log << s.log;
+        ASSERT_EQ(s.solver.solve(), S::OK) << s.log;
+        double worst = 0;
+        for (const auto& [variable, exact] : measured.exact)
+            worst = std::max(worst, std::abs(s.value(variable.c_str()) - Value(exact)));
+        EXPECT_LT(worst, 1e-9);
+    }
+}
+
+// Refused whatever the weights, naming a variable: an anchored chain beside
+// an island of differences alone, differences alone with a constraint that
+// is one more difference, one combination measured three times with weights
+// far apart. Weights that the normal equations' rounding cannot hold apart
+// (a measurement that adds less than eps of the heaviest one's share) are
+// named as such.
+TEST(WLSSolver, UnobservableModelsAreRefusedWhateverTheirWeights)
+{
+    struct Case
+    {
+        const char* name;
+        Measured measured;
+        const char* key;
+        char named; // the first letter of the variable named
+    };
+    Measured island = chain("x", 3000, 1e12, 1);
+    island += chain("y", 100, 1e12, 0);
+    island.measurements += "y99 - y0 = 99\n"; // as many measurements as variables
+    Measured free = chain("x", 300, 1e12, 0);
+    free.constraints = "x1 - x0 = 1";
+    Measured combination;
+    combination.vars = "x = 0\ny = 0\n";
+    combination.measurements = "x + y = 1 [w = 1e12]\n2*x + 2*y = 2.1\nx + y = 1.05 [w = 1e-6]\n";
+    const Case cases[] = {
+        {"an island", island, "@CE.WLSEUndetermined", 'y'},
+        {"a constraint that leaves a direction free", free, "@CE.WLSEUndetermined", 'x'},
+        {"one combination", combination, "@CE.WLSEUndetermined", 0},
+        {"weights 1e20 apart", chain("x", 300, 1e20, 1), "@CE.WLSEWeightsApart", 'x'},
+        {"weights 1e300 apart", mesh(30, 1, 1e-300), "@CE.WLSEWeightsApart", 'x'},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        CompiledWLS s = compiled(k.measured);
+        ASSERT_TRUE(s.ok) << s.load.log << s.log;
+        EXPECT_EQ(s.solver.solve(), S::SolutionError);
+        EXPECT_TRUE(s.logged("@CE.WLSEErrorSolve")) << s.log;
+        const CollectingLog::Entry* pNamed = entryOf(s, k.key);
+        ASSERT_NE(pNamed, nullptr) << s.log;
+        ASSERT_EQ(pNamed->arguments.size(), 1u);
+        if (k.named)
+            EXPECT_EQ(pNamed->arguments[0][0], k.named) << pNamed->arguments[0];
+        else
+            EXPECT_TRUE(pNamed->arguments[0] == "x" || pNamed->arguments[0] == "y") << pNamed->arguments[0];
+    }
 }
 
 // Constraints that repeat or contradict each other make the bordered system

@@ -15,15 +15,6 @@ namespace
 {
 using Z = std::complex<double>;
 
-// DAE models step by implicit Euler.
-template <typename T>
-std::string document(const std::string& type, const std::string& sections)
-{
-    const std::string domain = std::is_same_v<T, double> ? "real" : "cmplx";
-    const std::string method = type == "DAE" ? R"( method="Euler")" : "";
-    return xmlModel("type=\"" + type + "\" domain=\"" + domain + "\" eps=\"1e-12\"" + method, sections);
-}
-
 // x from 1 and the equations given; p from 0.
 std::string nr(const std::string& equations, const std::string& groups = "")
 {
@@ -90,7 +81,7 @@ void expectSolved()
     for (const Solved& c : s_solved)
     {
         SCOPED_TRACE(c.what);
-        onBothRoads(factoryOf<T>(c.type), document<T>(c.type, c.sections), [&c](XmlSolver<T>& s) {
+        onBothRoads(factoryOf<T>(c.type), kindModel<T>(c.type, c.sections), [&c](XmlSolver<T>& s) {
             ASSERT_TRUE(s.ok) << s.errors();
             if (s->getITime())
             {
@@ -110,14 +101,6 @@ TEST(XmlAttributeTexts, ALineBreakOrATabIsABlank)
     expectSolved<Z>();
 }
 
-struct Refused
-{
-    const char* what;
-    const char* type;
-    std::string sections;
-    std::string entries; // before the solver's own last one
-};
-
 // A measurement model of m with the sections given before and after its
 // declarations.
 std::string wls(const std::string& before, const std::string& after = "",
@@ -129,7 +112,7 @@ std::string wls(const std::string& before, const std::string& after = "",
 const std::string gen = "<RndGens><RndGen name=\"g\" type=\"Uniform\" min=\"1\" max=\"1\"/></RndGens>";
 const std::string operand = "The operator = stands where an operand is expected [@ET.OperAfterOper]";
 
-const Refused s_refused[] = {
+const RefusedModel s_refused[] = {
     // An '=' in a condition: x - 1 would hold whenever x is not 1.
     {"'=' in the condition of an equation", "NR",
      nr("<Eq cond=\"x = 1\"><Then fx=\"x = 5\"/><Else fx=\"x = 7\"/></Eq>"),
@@ -164,9 +147,9 @@ const Refused s_refused[] = {
      "(0,PreProc):A second assignment operator in one assignment [@SC.TwoAssignmentOperators], column 7: p = 2 = 3\n"
      "(0,PreProc):Eq#: 0"},
     {"'=' after a statistic's feed", "WLS",
-     wls("<Stats name=\"s\"/>", "<PostProc><Eq fx=\"s &lt;&lt; m = 1\"/></PostProc>"),
-     "(0,PostProc):A second assignment operator in one assignment [@SC.TwoAssignmentOperators], column 8: "
-     "s << m = 1\n(0,PostProc):Eq#: 0"},
+     wls("<Stats name=\"st\"/>", "<PostProc><Eq fx=\"st &lt;&lt; m = 1\"/></PostProc>"),
+     "(0,PostProc):A second assignment operator in one assignment [@SC.TwoAssignmentOperators], column 9: "
+     "st << m = 1\n(0,PostProc):Eq#: 0"},
     {"'=' in a start value", "NR",
      "<Vars><Var name=\"x\"/></Vars><Params><Param name=\"p\" val=\"5 = 3\"/></Params><NLEqs><Eq fx=\"x = "
      "p\"/></NLEqs>",
@@ -210,21 +193,10 @@ const Refused s_refused[] = {
      "(0,Params):The dT of Params is not a number: 0.1 0.2"},
 };
 
-template <typename T>
-void expectRefused()
-{
-    for (const Refused& c : s_refused)
-    {
-        SCOPED_TRACE(c.what);
-        const std::string errors = loadErrors(factoryOf<T>(c.type), document<T>(c.type, c.sections));
-        EXPECT_EQ(errors.substr(0, c.entries.size() + 1), c.entries + "\n") << errors;
-    }
-}
-
 TEST(XmlAttributeTexts, WhatModelTextRefusesIsRefusedWithItsKey)
 {
-    expectRefused<double>();
-    expectRefused<Z>();
+    expectRefused<double>(s_refused);
+    expectRefused<Z>(s_refused);
 }
 
 // The precision is a number too: 1e-6 and a line more was read as 1e-6.
@@ -241,7 +213,7 @@ TEST(XmlAttributeTexts, APrecisionIsANumberWhole)
 // the text after it would go unread.
 TEST(XmlAttributeTexts, ANulByteFailsTheLoad)
 {
-    const std::string doc = document<double>("NR", nr(std::string("<Eq fx=\"x = 2\0+5\"/>", 19)));
+    const std::string doc = kindModel<double>("NR", nr(std::string("<Eq fx=\"x = 2\0+5\"/>", 19)));
     XmlSolver<double> fromFile(sc::createDblNRSolver, doc, Road::File);
     EXPECT_FALSE(fromFile.ok);
     EXPECT_EQ(fromFile.errors(), "(0,NLEqs):A NUL byte (character code 0) in the text [@ML.NulInText], column 6: "

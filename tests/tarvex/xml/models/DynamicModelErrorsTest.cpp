@@ -97,7 +97,13 @@ TEST(XmlDynamicModelErrors, TransferFunctions)
     for (int k = 1; k < 1500; ++k)
         product += "*(s+1)";
     product += ")";
+    const std::string varies = ", which changes from step to step (a variable, or the time t); coefficients are "
+                               "numbers, parameters and expressions of them [@SC.TFCoefficientVaries], column ";
     const Case cases[] = {
+        {"coefficient reads the input", tfs(eq("y/u = 1/(u*s+1)")),
+         "(0,TFs):A coefficient of the transfer function reads u" + varies + "10: y/u = 1/(u*s+1)\n(0,TFs):Eq#: 0"},
+        {"coefficient reads the time", tfs(eq("y/u = a/(s + t)")),
+         "(0,TFs):A coefficient of the transfer function reads t" + varies + "14: y/u = a/(s + t)\n(0,TFs):Eq#: 0"},
         {"division right of =", tfs(eq("y = 1/(s+1)")),
          "(0,TFs):Missing division sign '/' in left part of TF Equation!" + form + "\n(0,TFs):Eq#: 0"},
         {"no fx", tfs("<Eq/>"), "(0,TFs):Missing fx in TF Equation!\n(0,TFs):Eq#: 0"},

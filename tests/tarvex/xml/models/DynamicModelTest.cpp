@@ -176,11 +176,11 @@ TEST(XmlDynamicModel, LimitsInDifferentialEquations)
 
 TEST(XmlDynamicModel, TransferFunctionCoefficientsNameParameters)
 {
-    // y/u = 1/(T s + 1) with T = 2 declared after the variables, and its
-    // value as a number, RK4, u = 1 from y = 0: the same steps; the states
+    // y/u = 1/(T s + 1) with T = 2 declared after the variables, its value
+    // as a number, and 20 dT: RK4, u = 1 from y = 0, the same steps; the states
     // and their stage variables follow the declared variables. After 40
     // steps of 0.1, y = 1 - e^-2 within the method's error.
-    const char* const fractions[] = {"1/(T*s + 1)", "1/(2*s+1)", "(1/T)/(s + 1/T)"};
+    const char* const fractions[] = {"1/(T*s + 1)", "1/(2*s+1)", "(1/T)/(s + 1/T)", "1/(20*dT*s + 1)"};
     for (const char* fraction : fractions)
     {
         SCOPED_TRACE(fraction);

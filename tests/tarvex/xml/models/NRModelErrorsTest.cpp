@@ -13,6 +13,8 @@ using Z = std::complex<double>;
 constexpr Factory<double> nr = sc::createDblNRSolver;
 constexpr Factory<Z> cnr = sc::createCmplxNRSolver;
 const std::string readFailed = "\n(0,ReadModel):Cannot read the data..";
+const std::string reserved = "(0,Vars):A word of the model language (a function, constant, group name or reserved "
+                             "word), which cannot be declared [@ML.NameIsReserved], column 1: ";
 
 std::string real(const std::string& sections) { return xmlModel(R"(type="NR" domain="real")", sections); }
 
@@ -75,11 +77,10 @@ TEST(XmlNRModelErrors, Declarations)
          "(0,Params):Parameter declared twice: x\n(0,Params):Par#: 0"},
         // an equation would read the function, constant or operator instead
         {"variable named as a function", real(R"(<Vars><Var name="x"/><Var name="sin"/></Vars>)"),
-         "(0,Vars):Variable name is a reserved word! Var name=sin\n(0,Vars):Var#: 1"},
-        {"variable named as a constant", real(R"(<Vars><Var name="e"/></Vars>)"),
-         "(0,Vars):Variable name is a reserved word! Var name=e\n(0,Vars):Var#: 0"},
+         reserved + "sin\n(0,Vars):Var#: 1"},
+        {"variable named as a constant", real(R"(<Vars><Var name="e"/></Vars>)"), reserved + "e\n(0,Vars):Var#: 0"},
         {"variable named as a logical operator", real(R"(<Vars><Var name="and"/></Vars>)"),
-         "(0,Vars):Variable name is a reserved word! Var name=and\n(0,Vars):Var#: 0"},
+         reserved + "and\n(0,Vars):Var#: 0"},
         {"parameter without name", real(R"(<Vars><Var name="x"/></Vars><Params><Param val="1"/></Params>)"),
          "(0,Params):Empty parameter name!\n(0,Params):Par#: 0"},
         {"33-character parameter name",
@@ -298,7 +299,7 @@ TEST(XmlNRModelErrors, ComplexDomain)
     // The complex functions are words of complex expressions alone.
     const std::string namedReal = R"(<Vars><Var name="real" val="1"/></Vars><NLEqs><Eq fx="real = 2"/></NLEqs>)";
     EXPECT_EQ(loadErrors(cnr, xmlModel(R"(type="NR" domain="cmplx")", namedReal)),
-              "(0,Vars):Variable name is a reserved word! Var name=real\n(0,Vars):Var#: 0" + readFailed);
+              reserved + "real\n(0,Vars):Var#: 0" + readFailed);
     onBothRoads(nr, real(namedReal), [](XmlSolver<double>& solver) {
         ASSERT_TRUE(solver.ok) << solver.errors();
         EXPECT_EQ(solver->solve(), sc::Solution::OK);
@@ -312,16 +313,20 @@ TEST(XmlNRModelErrors, ComplexDomain)
 
 TEST(XmlNRModelErrors, DocumentThatDoesNotParse)
 {
+    // Each road words the failure its own way; the parser's reason follows,
+    // at the document's line when it has one.
     const std::string noDeclaration = R"(<Model type="NR" domain="real"><Vars><Var name="x"/></Vars></Model>)";
-    XmlSolver<double> fromText(nr, noDeclaration, Road::Text);
-    EXPECT_FALSE(fromText.ok);
-    EXPECT_EQ(fromText.errors(), "(0,Other):Cannot parse xml input data" + readFailed);
-
-    // From a file the parser's own message follows, with the line of the fault.
-    XmlSolver<double> fromFile(nr, real("<Vars>\n<Var name=\"x\">\n</Vars>"), Road::File);
-    EXPECT_FALSE(fromFile.ok);
-    EXPECT_EQ(fromFile.errors().rfind("(0,Other):Cannot parse the file\n(0,Other):Line no=5: ", 0), 0u)
-        << fromFile.errors();
+    const std::string unclosed = real("<Vars>\n<Var name=\"x\">\n</Vars>");
+    for (Road road : {Road::File, Road::Text})
+    {
+        const std::string failed =
+            road == Road::File ? "(0,Other):Cannot parse the file\n" : "(0,Other):Cannot parse xml input data\n";
+        EXPECT_EQ(XmlSolver<double>(nr, noDeclaration, road).errors(),
+                  failed + "(0,Other):Wrong XML header" + readFailed);
+        EXPECT_EQ(XmlSolver<double>(nr, unclosed, road).errors(),
+                  failed + "(0,Other):Line no=5: Unexpected closing element name: 'Vars'. Expected: 'Var'" +
+                      readFailed);
+    }
 
     sc::ISolver<double>* pSolver = nr(nullptr, 100);
     EXPECT_FALSE(pSolver->init(td::String("/no/such/model.xml"), sc::SourceType::File));

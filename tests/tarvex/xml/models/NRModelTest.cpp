@@ -3,6 +3,8 @@
 #include <CollectingLog.h>
 #include <XmlModelSupport.h>
 
+#include <numbers>
+
 namespace test
 {
 namespace
@@ -124,20 +126,20 @@ TEST(XmlNRModel, LimitGroupSignalStartsAnotherPass)
 
 TEST(XmlNRModel, DeferredValuesInDeclarationOrderParametersFirst)
 {
-    // c is a number, so b = 3c = 6 at once after it; e reads f before f is
+    // c is a number, so b = 3c = 6 at once after it; g reads f before f is
     // evaluated (0), f = d + 1 = 3; the variable y = 2b = 12 after the
     // parameters; z = -1500 is a number with blanks and an exponent.
     const std::string doc = real(R"(
         <Vars><Var name="y" val="2*b"/><Var name="z" val=" -1.5e+3 "/></Vars>
         <Params>
           <Param name="b" val="c*3"/><Param name="c" val="2"/>
-          <Param name="e" val="f*3"/><Param name="f" val="d+1"/><Param name="d" val="2"/>
+          <Param name="g" val="f*3"/><Param name="f" val="d+1"/><Param name="d" val="2"/>
         </Params>
         <NLEqs><Eq fx="y = 12"/><Eq fx="z = -1500"/></NLEqs>)");
     onBothRoads(nr, doc, [](XmlSolver<double>& s) {
         ASSERT_TRUE(s.ok) << s.errors();
         EXPECT_EQ(s.value("b"), 6);
-        EXPECT_EQ(s.value("e"), 0);
+        EXPECT_EQ(s.value("g"), 0);
         EXPECT_EQ(s.value("f"), 3);
         EXPECT_EQ(s.value("y"), 12);
         EXPECT_EQ(s.value("z"), -1500);
@@ -237,6 +239,42 @@ TEST(XmlNRModel, ComplexRootAndPartAssignment)
         EXPECT_NEAR(std::abs(s.value("z") - Z(0, 2)), 0, 1e-9);
         EXPECT_NEAR(std::abs(s.value("q") - Z(3, 4)), 0, 1e-9);
     });
+}
+
+TEST(XmlNRModel, ComplexLimitBoundsAreReal)
+{
+    // lim clamps the real part of y = 3 + 1i: a parameter bound gives its
+    // real part (hi = 2 + 5i bounds at 2), a number with an imaginary part
+    // is refused as in model text.
+    auto doc = [](const std::string& bounds) {
+        return xmlModel(R"(type="NR" domain="cmplx")", R"(<Vars><Var name="x"/><Var name="y"/></Vars>
+            <Params><Param name="hi" val="2+5i"/></Params><NLEqs><Eq fx="y = 3+1i"/>)" +
+                                                           std::string("<Eq fx=\"x = lim(y, ") + bounds +
+                                                           ")\"/></NLEqs>");
+    };
+    const std::pair<const char*, double> accepted[] = {
+        {"-1, hi", 2}, {"0i, 2.5", 2.5}, {"pi, 1e300", std::numbers::pi}};
+    for (const auto& [bounds, x] : accepted)
+        onBothRoads(cnr, doc(bounds), [x](XmlSolver<Z>& s) {
+            ASSERT_TRUE(s.ok) << s.errors();
+            EXPECT_EQ(s->solve(), S::OK);
+            EXPECT_NEAR(std::abs(s.value("x") - x), 0, 1e-12);
+        });
+    for (const char* bounds : {"2i, 3", "0, 1e300i", "-2i, hi"})
+    {
+        const std::string fx = std::string("x = lim(y, ") + bounds + ")";
+        for (Road road : {Road::File, Road::Text})
+        {
+            CollectingLog log;
+            XmlSolver<Z> s(cnr, doc(bounds), road, &log);
+            EXPECT_FALSE(s.ok) << fx;
+            EXPECT_EQ(s.errors(), "(0,NLEqs):Cannot make expression for: " + fx +
+                                      "\n(0,NLEqs):Cannot parse equation: " + fx +
+                                      "\n(0,NLEqs):Eq#: 1\n(0,ReadModel):Cannot read the data..");
+            ASSERT_FALSE(log.entries.empty());
+            EXPECT_EQ(log.entries[0].text, "@ET.MFnArgImaginary") << fx;
+        }
+    }
 }
 } // namespace
 } // namespace test

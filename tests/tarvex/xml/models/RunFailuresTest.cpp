@@ -228,5 +228,83 @@ TEST(XmlRunFailures, TimeStepsToo)
               "(0,RTSolution):No model to solve: no model was read [@SC.NoModelToSolve]");
     p->release();
 }
+
+// A run that its iteration limit ends says what the last iteration left
+// against what eps asks for, as model text does, for each kind of solver
+// that iterates and for a child model, real and complex. Each figure by
+// hand: Newton on x^2 = 2 from 100 reaches 25.025 in two steps, whose
+// square misses 2 by 624; Gauss-Newton from 1 steps by 1/2, then 1/12; the
+// time step to t = 0.1 solves y^3 = 8.1 from 2, and Newton's second
+// iterate leaves 7.16e-9; Newton from 1.4e10 settles on the double nearest
+// sqrt(2e20), whose square misses 2e20 by 2^15, far above the child's eps
+// (a child reads none of its own: 1e-6), so its 100 iterations end it.
+template <typename T>
+void saysWhatTheLastIterationLeft(const char* domain, Factory<T> nr, Factory<T> wls, Factory<T> dae)
+{
+    const std::string root = std::string(" domain=\"") + domain + "\"";
+    struct Case
+    {
+        const char* what;
+        Factory<T> factory;
+        std::string document;
+        unsigned maxIterations;
+        const char* key;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"equations",
+         nr,
+         xmlModel(R"(type="NR")" + root, R"(<Vars><Var name="x" val="100"/></Vars><NLEqs><Eq fx="x^2 = 2"/></NLEqs>)"),
+         2,
+         "@SC.MaxIterLimit",
+         {"the largest residual", "624", "1e-06"}},
+        {"measurements",
+         wls,
+         xmlModel(R"(type="WLS")" + root,
+                  R"(<Vars><Var name="x" val="1"/></Vars><MeasEqs><Eq fx="x^2 = 2"/></MeasEqs>)"),
+         2,
+         "@SC.MaxIterLimit",
+         {"the largest change of a variable", "0.0833", "1e-06"}},
+        {"a time step",
+         dae,
+         xmlModel(R"(type="DAE" eps="1e-13")" + root, R"(<Vars><Var name="x" val="0"/><Var name="y" val="2"/></Vars>
+                 <Params dT="0.1"/><ODEqs><Eq fx="x' = 1"/></ODEqs><NLEqs><Eq fx="y^3 = 8 + x"/></NLEqs>)"),
+         2,
+         "@SC.MaxIterLimit",
+         {"the largest residual", "7.16e-09", "1e-13"}},
+        {"a child model",
+         nr,
+         xmlModel(R"(type="NR")" + root, R"(<Vars><Var name="x"/></Vars><NLEqs><Eq fx="x = 2"/></NLEqs>
+                 <Init><Model name="c" type="NR")" +
+                                             root + R"(>
+                   <Vars><Var name="u" val="1.4e10"/></Vars><NLEqs><Eq fx="u^2 = 2e20"/></NLEqs>
+                 </Model></Init>)"),
+         100,
+         "@SC.MaxIterLimitSubModel",
+         {"the largest residual", "3.28e+04", "1e-06"}},
+    };
+    for (const Case& c : cases)
+        for (Road road : {Road::File, Road::Text})
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + domain + ", " + nameOf(road));
+            CollectingLog log;
+            XmlSolver<T> s(c.factory, c.document, road, &log);
+            ASSERT_TRUE(s.ok) << s.errors();
+            s->setMaxIterations(c.maxIterations);
+            const bool dynamic = c.factory == dae;
+            ASSERT_TRUE(!dynamic || s->reset(0));
+            EXPECT_NE(dynamic ? s->step(1) : s->solve(), S::OK);
+            ASSERT_GE(log.entries.size(), 1u);
+            EXPECT_EQ(log.entries[0].text, c.key);
+            EXPECT_EQ(log.entries[0].arguments, c.named);
+        }
+}
+
+TEST(XmlRunFailures, TheIterationLimitSaysWhatTheLastIterationLeft)
+{
+    saysWhatTheLastIterationLeft<double>("real", nr, wls, dae);
+    saysWhatTheLastIterationLeft<std::complex<double>>("cmplx", sc::createCmplxNRSolver, sc::createCmplxWLSSolver,
+                                                       sc::createCmplxDAESolver);
+}
 } // namespace
 } // namespace test

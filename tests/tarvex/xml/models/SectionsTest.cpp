@@ -25,28 +25,28 @@ std::string model(const char* type, const std::string& sections)
 
 // A generator that always draws 3, and a statistic of the values fed.
 const std::string statsAndGenerators =
-    R"(<Stats name="s"/><RndGens><RndGen name="g" type="Uniform" min="3" max="3"/></RndGens>)";
+    R"(<Stats name="st"/><RndGens><RndGen name="g" type="Uniform" min="3" max="3"/></RndGens>)";
 
 TEST(XmlSections, StatisticsGeneratorsAndChildModelsInEveryKind)
 {
-    // x = 3 drawn, fed to s once.
+    // x = 3 drawn, fed to st once.
     onBothRoads(nr, model("NR", statsAndGenerators + R"xml(
         <Vars><Var name="x"/></Vars><Params><Param name="p"/><Param name="q"/></Params>
         <NLEqs><Eq fx="x = p"/></NLEqs>
         <PreProc><Eq fx="p = rnd(g)"/></PreProc>
-        <PostProc><Eq fx="s &lt;&lt; x"/><Eq fx="q = avg(s)"/></PostProc>)xml"),
+        <PostProc><Eq fx="st &lt;&lt; x"/><Eq fx="q = avg(st)"/></PostProc>)xml"),
                 [](XmlSolver<double>& s) {
                     ASSERT_TRUE(s.ok) << s.errors();
                     EXPECT_EQ(s->solve(), S::OK);
                     EXPECT_EQ(s.value("x"), 3);
                     EXPECT_EQ(s.value("q"), 3);
                 });
-    // x' = 3 from 0 in steps of 0.1: s takes 0.3, 0.6, 0.9 and 1.2.
+    // x' = 3 from 0 in steps of 0.1: st takes 0.3, 0.6, 0.9 and 1.2.
     onBothRoads(ode, model("ODE", statsAndGenerators + R"xml(
         <Vars><Var name="x"/></Vars><Params dT="0.1"><Param name="k"/><Param name="q"/></Params>
         <ODEqs><Eq fx="x' = k"/></ODEqs>
         <PreProc><Eq fx="k = rnd(g)"/></PreProc>
-        <PostProc><Eq fx="s &lt;&lt; x"/><Eq fx="q = avg(s)"/></PostProc>)xml"),
+        <PostProc><Eq fx="st &lt;&lt; x"/><Eq fx="q = avg(st)"/></PostProc>)xml"),
                 [](XmlSolver<double>& s) {
                     ASSERT_TRUE(s.ok) << s.errors();
                     ASSERT_TRUE(s->reset(0));

@@ -65,10 +65,10 @@ TEST(XmlWLSModel, ComplexMeasurements)
 TEST(XmlWLSModel, StatisticsAndGenerators)
 {
     // g draws 2 every time (uniform on [2, 2]), so p = 2 and the estimate
-    // m = 2; s is fed m and 3m, 2 and 6, whose mean is 4. The constraint
+    // m = 2; st is fed m and 3m, 2 and 6, whose mean is 4. The constraint
     // keeps m where the measurement puts it.
     const std::string doc = real(R"xml(
-        <Stats names=" s , t"/>
+        <Stats names=" st , t"/>
         <RndGens><RndGen name="g" type="Uniform" min="2" max="2"/>
                  <RndGen name="k" type="Uniform" real="no" min="5.9" max="5.2"/></RndGens>
         <Vars><Var name="m"/></Vars>
@@ -76,7 +76,7 @@ TEST(XmlWLSModel, StatisticsAndGenerators)
         <MeasEqs><Eq fx="m = p" w="2"/></MeasEqs>
         <ECs><Eq fx="m - p = 0"/></ECs>
         <PreProc><Eq fx="p = rnd(g)"/><Eq fx="u = rnd(k)"/></PreProc>
-        <PostProc><Eq fx="s &lt;&lt; m &lt;&lt; 3*m"/><Eq fx="q = avg(s)"/></PostProc>)xml");
+        <PostProc><Eq fx="st &lt;&lt; m &lt;&lt; 3*m"/><Eq fx="q = avg(st)"/></PostProc>)xml");
     onBothRoads(wls, doc, [](XmlSolver<double>& s) {
         ASSERT_TRUE(s.ok) << s.errors();
         EXPECT_EQ(s->solve(), S::OK);

@@ -1,0 +1,26 @@
+#pragma once
+// What a declared name may be, on both roads into the engine. Model text
+// declares the word that its tokenizer reads where a declaration begins; a
+// name given outside model text (an XML attribute) must be such a word: one
+// word, not a word of the language, and without a character that only looks
+// like a blank or a minus sign. Either road refuses it with the same key.
+#include <sc/ExpressionRules.h>
+#include <sc/ModelRecords.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace sc
+{
+// A token that the model-text tokenizer read (of kind t, with its identifier
+// and text) is a word of the language where a name is declared: no
+// expression could read a symbol of that name. A group name, "end" and
+// "@main" give a line its structure there: they stand for a name only when
+// "=" follows them (assignFollows).
+bool isLanguageWord(Token t, std::uint16_t identifier, const char* text, bool assignFollows);
+
+// The first fault of a name given outside model text, read with the default
+// language (complex: a complex model's); no fault for a name that a model
+// text declaration could hold.
+ExpressionCheck checkDeclaredName(std::string_view name, bool complex);
+} // namespace sc
