@@ -59,6 +59,10 @@ private:
 // A model-text line holds a NUL byte outside a comment.
 extern const ExpressionFault nulInText;
 
+// A number written with its point first (.5, -.5): the fault of token t (a
+// '.' or a '-') whose text goes on at next; null for any other.
+const ExpressionFault* leadingPoint(Token t, const char* next);
+
 // A transfer function's line holds y / u = and a fraction of three tokens at
 // least: y / u = s is written y / u = s/1.
 constexpr std::uint32_t minTransferFunctionTokens = 7;

@@ -69,8 +69,18 @@ bool goesOnAfterBreak(std::string_view text, std::size_t start)
 } // namespace
 
 const ExpressionFault nulInText {"@ML.NulInText", "A NUL byte (character code 0) in the text"};
+const ExpressionFault leadingPointFault {"@ML.LeadingPoint", "A number that begins with its point"};
 const ExpressionFault shortTransferFunction {"@SC.TFsWrongFormat", "A transfer function is written y / u = "
                                                                    "numerator / denominator"};
+
+const ExpressionFault* leadingPoint(Token t, const char* next)
+{
+    if (t == Token::Minus && *next == '.')
+        ++next;
+    else if (t != Token::Dot)
+        return nullptr;
+    return *next >= '0' && *next <= '9' ? &leadingPointFault : nullptr;
+}
 
 ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok)
 {
@@ -185,6 +195,12 @@ ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, 
         const bool goesOn = skipped && tok._firstColumn == runEnd;
         if (goesOn && t == Token::Name)
             continue;
+        // A point before a digit begins a number (.5), unless a run of digits
+        // ends right before it (2.5).
+        const bool decimalPoint = goesOn && scratch[before - 1] >= '0' && scratch[before - 1] <= '9';
+        if (t == Token::Dot && !decimalPoint)
+            if (const ExpressionFault* fault = leadingPoint(t, scratch.c_str() + tok._position))
+                return {fault, column};
         if (t == Token::Comment)
         {
             const std::size_t start = scratch.size() - tok._text.length();

@@ -129,6 +129,9 @@ const Fault s_faults[] = {
     // A measurement or a constraint takes one form.
     {"an if among measurements", measurement("WLSEs", "MeasEqs"), "@SC.IfInUnsupportedGroup", 0},
     {"an if among constraints", measurement("ECs", "ECs"), "@SC.IfInUnsupportedGroup", 0},
+    // A number begins with a digit: XML read a val of .5 as 0.5.
+    {"a leading point in an equation", equation("x = -.5"), "@ML.LeadingPoint", 6},
+    {"a leading point in a start value", startValue(".5"), "@ML.LeadingPoint", 1},
     // A fraction of one token: XML read y / u = s as y = u'.
     {"a transfer function of one token", transferFunction("y / u = s"), "@SC.TFsWrongFormat", 0},
 };
