@@ -95,6 +95,10 @@ constexpr Entry s_logged[] = {
     {"@ML.;InCaseCond", "a case condition ends with '->', not with ';'"},
     {"@ML.=InCond", "'=' in a condition; a condition compares with '=='"},
     {"@ML.=>InCond", "'=>' and '=<' are no operators: greater or equal is written '>=', less or equal '<='"},
+    {"@ML.OperatorOutOfPlace",
+     "the operator @ has no meaning inside an expression: << feeds a statistic (st << x), -> ends the condition of a "
+     "case (case x < 0 -> y = 0; an if's branch begins on the next line), >> and <- are no operators, and a "
+     "comparison is written <, <=, > or >="},
     {"@ML.SemiColNoExpr", "the expression before ';' holds attributes and nothing else"},
     {"@ML.EmptyExpression", "this line holds attributes and no expression"},
     {"@ML.ExprAfterEnd", "'end' must stand alone on its line; only a comment may follow it"},
@@ -108,6 +112,15 @@ constexpr Entry s_logged[] = {
      "an ODE model takes no algebraic equations (NLEs): make it type = DAE, which solves its NLEs beside its ODEs"},
     {"@ML.ODEsInStaticModel",
      "a model of type NL or WLS has no differential equations: ODEs belong to a model of type DAE or ODE"},
+    {"@ML.NLEsInWLS", "a model of type WLS takes no NLEs: an equation that must hold exactly is a constraint (ECs), "
+                      "one that is measured a measurement (WLSEs)"},
+    {"@ML.WLSEsOutsideWLS", "measurements (WLSEs) and constraints (ECs) are read only by a measurement model (type = "
+                            "WLS): the equations of a model of type NL or DAE belong in NLEs"},
+    {"@ML.TFsOutsideDAE", "transfer functions (TFs) are read only by a model of type DAE, which solves them beside its "
+                          "ODEs and NLEs: make it type = DAE"},
+    {"@ML.PDEsNotRead", "the group PDEs is reserved: no model type reads it, so its lines would never be solved"},
+    {"@ML.PlotsInSubModel", "plots are read from the main model only: move the Plots group there, and hand it the "
+                            "sub-model's values with @main.name = expression"},
     {"@ML.BlockNotClosed", "the block that begins here has no 'end' of its own"},
     {"@ML.ModelNotClosed", "the text ends before the 'end' of the model that begins here: it may be cut short"},
     {"@ML.AttribStartGr", "'[' stands outside every group; attributes belong to a line of a group"},
@@ -189,8 +202,6 @@ constexpr Entry s_logged[] = {
     {"@SC.UnexpectedToken", "this cannot be used in an expression"},
     {"@SC.UnkownSymbol", "an undeclared name in the expression"},
     {"@SC.OperatorAfter=", "an operator stands right before '='"},
-    {"@SC.NotAnOperator", "'@' is no operator of an expression: a comparison with a negative number is written with a "
-                          "blank, x < -1; '<<' only feeds a statistic and '->' only ends the condition of a case"},
     {"@SC.Double=", "a second '=' in one equation"},
     {"@SC.EqEndsWith=", "the equation ends with '=' and has no right side"},
     {"@SC.MissingColor", "':' may only end an expression"},
@@ -352,7 +363,8 @@ constexpr Entry s_logged[] = {
     // Measurement models
     {"@SC.WLSReadFail", "the measurement model cannot be compiled"},
     {"@SC.WLSNoWLSEs", "the measurement model has no lines in WLSEs"},
-    {"@SC.WLSNotEnoughEQs", "fewer measurements and constraints than variables"},
+    {"@SC.WLSNotEnoughEQs", "fewer measurements and constraints than variables: @ measurements and constraints for @ "
+                            "variables"},
     {"@CS.WLSEsError", "this measurement equation cannot be compiled"},
     {"@CS.WLSECError", "this constraint equation cannot be compiled"},
     {"@CE.WLSEErrorSolve", "the normal equations of the measurement model cannot be solved"},

@@ -35,7 +35,9 @@ struct ExpressionFault
 // feed) of one expression, given its tokens in order: an equation holds one
 // '=' after its left side, a condition none, an assignment only its own
 // sign (a feed more <<, between expressions that hold no two tokens of one
-// kind in a row), a start value none. No expression holds <-, -> or >>.
+// kind in a row), a start value none. Of the operators that stand between
+// expressions (<< and ->) or nowhere (>> and <-), no expression holds
+// another.
 class SignRules
 {
 public:

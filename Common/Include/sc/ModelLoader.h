@@ -188,7 +188,7 @@ private:
     Step mainReference(BodyState& st, Tokenizer& tok, std::uint32_t line);
     bool resolveName(std::string_view name, bool main, unsigned nKinds, _TokV& rec) const;
     bool groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line);
-    static const char* groupOfOtherType(Group group, std::uint8_t type);
+    static const char* unreadGroup(Group group, std::uint8_t type, int level);
     Step endLine(BodyState& st, Tokenizer& tok, _TokV& rec, std::uint32_t line);
     bool attributeCycle(BodyState& st, Token t, const _TokV& rec, std::uint32_t line);
     void reportAttribExpression(std::uint8_t attrib, std::uint32_t line, std::uint32_t column);

@@ -18,16 +18,34 @@ const ExpressionFault unicodeSpace {"@ML.UnicodeSpace", "A character that is inv
                                                         "model text does not read as one"};
 const ExpressionFault unicodeDash {"@ML.UnicodeDash", "A character that looks like the minus sign '-' but is not it"};
 const ExpressionFault repeatedInFeed {"@CS.StatsStrWrongExpr", "Two tokens of one kind in a row in a statistic's feed"};
-// Model text reads each as one token that no expression holds: "x <-1" is
-// no x < -1.
-const ExpressionFault strayArrows[] = {
-    {"@SC.NotAnOperator", "'<<' outside a statistic's feed", "<<"},
-    {"@SC.NotAnOperator", "'>>', which is no operator", ">>"},
-    {"@SC.NotAnOperator", "'<-', which is no operator", "<-"},
-    {"@SC.NotAnOperator", "'->' outside a case", "->"},
-};
 const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a line break, where model text would end "
                                                    "the expression"};
+
+// << and -> stand between expressions, never inside one: << before a
+// statistic's feed, -> after a case's condition (and either after a plot
+// item's word); >> and <- stand nowhere. Inside an expression each would
+// read as '='.
+const ExpressionFault feedOutOfPlace {"@ML.OperatorOutOfPlace", "'<<' in an expression, where it has no meaning", "<<"};
+const ExpressionFault caseArrowOutOfPlace {"@ML.OperatorOutOfPlace", "'->' in an expression, where it has no meaning",
+                                           "->"};
+const ExpressionFault shiftRight {"@ML.OperatorOutOfPlace", "'>>' in an expression, where it has no meaning", ">>"};
+const ExpressionFault leftArrow {"@ML.OperatorOutOfPlace", "'<-' in an expression, where it has no meaning", "<-"};
+
+// An assignment's own sign may be <<, which a feed repeats before each of
+// its expressions.
+const ExpressionFault* misplacedOperator(Token t, ExpressionRole role, Token own)
+{
+    switch (t)
+    {
+    case Token::ShiftLeft:
+        return role == ExpressionRole::Assignment && (own == Token::Error || own == Token::ShiftLeft) ? nullptr
+                                                                                                      : &feedOutOfPlace;
+    case Token::RightArrow: return &caseArrowOutOfPlace;
+    case Token::ShiftRight: return &shiftRight;
+    case Token::LeftArrow: return &leftArrow;
+    default: return nullptr;
+    }
+}
 
 bool isCompound(Token t) { return t >= Token::MultAssign && t <= Token::PowerAssign; }
 
@@ -98,11 +116,8 @@ const ExpressionFault* SignRules::next(Token t, char after)
 {
     const Token previous = _previous;
     _previous = t;
-    // << feeds a statistic; -> ends a case's condition before the
-    // expression is read, and <- and >> have no place.
-    if (t >= Token::ShiftLeft && t <= Token::RightArrow &&
-        !(t == Token::ShiftLeft && _role == ExpressionRole::Assignment))
-        return &strayArrows[unsigned(t) - unsigned(Token::ShiftLeft)];
+    if (const ExpressionFault* fault = misplacedOperator(t, _role, _own))
+        return fault;
     // A feed reads no two tokens of one kind in a row: "s << << x", and
     // the "))" of sin(cos(x)).
     if (_own == Token::ShiftLeft && t == previous)

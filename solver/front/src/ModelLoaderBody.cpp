@@ -107,17 +107,28 @@ std::string takesText(std::uint8_t attrib)
     return static_cast<AttribID>(attrib) == AttribID::w ? text + " or the name of a variable or parameter" : text;
 }
 
-// Equation groups that a model type never reads: their lines would be
-// passed over, and the count of equations be the only sign of it.
-struct GroupOfOtherType
+// Groups that a model of some types never reads: their lines would be
+// passed over, and at most the count of equations would hint at it. A
+// sub-model reads as a model of its type; its plots nobody reads.
+struct UnreadGroup
 {
     Group group;
-    std::uint8_t type; // of the Model line: 0 NL, 1 WLS, 2 ODE, 3 DAE
+    std::uint8_t types;  // that do not read it: a bit per type of the Model or SubModel line
+    std::uint8_t levels; // a bit per level: main model, sub-model
     const char* key;
 };
-constexpr GroupOfOtherType s_groupsOfOtherTypes[] = {{Group::NLEs, 2, "@ML.NLEsInODE"},
-                                                     {Group::ODEs, 0, "@ML.ODEsInStaticModel"},
-                                                     {Group::ODEs, 1, "@ML.ODEsInStaticModel"}};
+constexpr std::uint8_t NL = 1, WLS = 2, ODE = 4, DAE = 8, everyType = NL | WLS | ODE | DAE;
+constexpr std::uint8_t mainLevel = 1, subLevel = 2, bothLevels = mainLevel | subLevel;
+constexpr UnreadGroup s_unreadGroups[] = {
+    {Group::NLEs, ODE, bothLevels, "@ML.NLEsInODE"},
+    {Group::NLEs, WLS, bothLevels, "@ML.NLEsInWLS"},
+    {Group::WLSEs, NL | ODE | DAE, bothLevels, "@ML.WLSEsOutsideWLS"},
+    {Group::ECs, NL | ODE | DAE, bothLevels, "@ML.WLSEsOutsideWLS"},
+    {Group::ODEs, NL | WLS, bothLevels, "@ML.ODEsInStaticModel"},
+    {Group::TFs, NL | WLS | ODE, bothLevels, "@ML.TFsOutsideDAE"},
+    {Group::PDEs, everyType, bothLevels, "@ML.PDEsNotRead"},
+    {Group::Plots, everyType, subLevel, "@ML.PlotsInSubModel"},
+};
 
 // After a group heading's word its line holds a ':' right after the word,
 // attributes and a comment; ';' begins a line of the group, and an "end"
@@ -167,9 +178,10 @@ struct ModelLoader::BodyState
 
     // per expression
     bool hasContent = false;
-    bool inCondition = false;  // after if, case or default, up to "->"
-    bool inHeading = false;    // a group heading, which holds no expression
-    bool colonAllowed = false; // right after the heading's word, as in "Vars:"
+    bool inCondition = false;   // after if, case or default, up to "->"
+    bool caseCondition = false; // the condition is a case's, which "->" ends
+    bool inHeading = false;     // a group heading, which holds no expression
+    bool colonAllowed = false;  // right after the heading's word, as in "Vars:"
 
     bool bracketOpen = false;
     bool bracketOpened = false;
@@ -182,7 +194,7 @@ struct ModelLoader::BodyState
 
     void startExpression(std::uint32_t nTokens, std::uint32_t nAttribs)
     {
-        hasContent = inCondition = inHeading = colonAllowed = false;
+        hasContent = inCondition = caseCondition = inHeading = colonAllowed = false;
         bracketOpen = bracketOpened = bracketClosed = false;
         attribStep = ExpectName;
         currentAttrib = NoAttrib;
@@ -323,7 +335,10 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
     {
         const auto id = static_cast<ReservedID>(tok._identifier);
         if (id == ReservedID::If || id == ReservedID::Case || id == ReservedID::Default)
+        {
             st.inCondition = true;
+            st.caseCondition = id != ReservedID::If;
+        }
         if (st.level == 0)
         {
             if (id == ReservedID::Main)
@@ -351,14 +366,15 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         return openBracket(st, line, col);
     if (t == Token::AttribEnd)
         return closeBracket(st, line, col);
-    // A sub-model's case goes on after its arrow; an arrow elsewhere is
-    // refused where the condition is compiled.
-    if (t == Token::RightArrow)
-        st.inCondition = false;
-    // "if x = 5" would read as "x - 5 is not 0", the opposite of what it says
-    if (st.inCondition && !st.bracketOpen)
+    // "if x = 5" would read as "x - 5 is not 0", the opposite of what it says.
+    // In the sub-model a case line is one expression, whose "->" ends its
+    // condition.
+    const bool endsCase = t == Token::RightArrow && st.caseCondition;
+    if (st.inCondition && !st.bracketOpen && !endsCase)
         if (const ExpressionFault* fault = SignRules(ExpressionRole::Condition).next(t, tok._line[tok._position]))
             return fail(fault->key, line, col, fault->argument);
+    if (endsCase)
+        st.inCondition = false;
     // A comma where a value is read as a number: attributes ("," in an
     // expression is the compiler's to judge, as max(1,5) is two arguments);
     // a point before a digit anywhere.
@@ -538,7 +554,7 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
     }
     if (group == Group::Model || group == Group::SubModel)
         st.modelColumns[st.level] = col;
-    if (const char* key = st.level == 0 ? groupOfOtherType(group, _model._mainInfo.type) : nullptr)
+    if (const char* key = unreadGroup(group, (st.level == 0 ? _model._mainInfo : _model._subInfo).type, st.level))
     {
         reportError(key, line, col);
         return false;
@@ -785,11 +801,14 @@ bool ModelLoader::getSolverType(ModelLevel level, _MI& info)
     return true;
 }
 
-// The key of a heading of the main model whose group its type never reads, or null.
-const char* ModelLoader::groupOfOtherType(Group group, std::uint8_t type)
+// The key of a heading whose group a model of this type and level never
+// reads, or null.
+const char* ModelLoader::unreadGroup(Group group, std::uint8_t type, int level)
 {
-    for (const GroupOfOtherType& g : s_groupsOfOtherTypes)
-        if (g.group == group && g.type == type)
+    // a line without a type (4) names no solver to refuse a group for
+    const unsigned typeBit = type < 4 ? 1u << type : 0u;
+    for (const UnreadGroup& g : s_unreadGroups)
+        if (g.group == group && (g.types & typeBit) && (g.levels & (1u << level)))
             return g.key;
     return nullptr;
 }

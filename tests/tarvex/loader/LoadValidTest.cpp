@@ -276,10 +276,11 @@ TEST(LoadValid, HeadingLineKeepsOnlyItsFirstExpression)
 TEST(LoadValid, EveryGroupHoldsItsLines)
 {
     // the expression groups in their fixed order, each with one line (the
-    // default vocabulary has no Plots group); a DAE model reads ODEs and NLEs
+    // default vocabulary has no Plots group); a Model line without a type
+    // gives no group a type that would not read it
     const char* const names[] = {"ReInit", "PreProc",   "NLEs",      "WLSEs",    "ECs",    "ODEs",   "PDEs",
                                  "TFs",    "IterPostP", "BasePostP", "PostProc", "Limits", "Repeats"};
-    std::string text = "Header:\nend\nModel [type = DAE, eps = 1]\nVars\nx\n";
+    std::string text = "Header:\nend\nModel\nVars\nx\n";
     for (const char* name : names)
         text += std::string(name) + "\nx = 1\n";
     test::Load ld;

@@ -7,6 +7,7 @@
 #include <expr/SolverData.h>
 
 #include <cmath>
+#include <string>
 
 namespace SL_NS
 {
@@ -35,7 +36,8 @@ bool RPNDerivParser::getWLSEvaluators(const sc::Naming* pNaming, const sc::Token
 #endif
     if (!solver().isDerivTestMode() && nMeasurements + nConstraints < nUnknowns)
     {
-        translateAndAddLog("@SC.WLSNotEnoughEQs", 0, 0, sc::ILog::Type::Error);
+        translateAndAddLog("@SC.WLSNotEnoughEQs", 0, 0, sc::ILog::Type::Error,
+                           std::to_string(nMeasurements + nConstraints).c_str(), std::to_string(nUnknowns).c_str());
         return false;
     }
 

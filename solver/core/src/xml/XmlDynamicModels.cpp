@@ -19,7 +19,8 @@ bool XmlModelReader::parseODEModel(const TNode& model)
         !parseVarsAndParams(model.getChildNode("Vars"), model.getChildNode("Params")))
         return false;
     if (nEquations != unsigned(_nVars))
-        return fail("Number of unknows and number of equations do not match");
+        return fail("Number of unknows and number of equations do not match: @ differential equations for @ variables",
+                    nEquations, _nVars);
     _nEquations = nEquations;
     return checkStateVariables(eq) && parseRightHandSides(eq) && parseGroups(model) && parseInitModels(model);
 }
@@ -43,15 +44,22 @@ bool XmlModelReader::parseDAEModel(const TNode& model)
     // Each state has the rows of its stages and its update; a transfer
     // function its output's row (and the row of its polynomial part).
     unsigned states = unsigned(_diffVars.size());
-    unsigned algebraic = model.getChildNode("NLEqs").getChildNode("Eq").getCounter();
+    const unsigned nNLEqs = model.getChildNode("NLEqs").getChildNode("Eq").getCounter();
+    unsigned algebraic = nNLEqs;
     for (const sTF& t : _tfs)
     {
         states += t.states();
         algebraic += t.algebraicRows();
     }
     const unsigned nRows = states * unsigned(_nStages + 1) + algebraic;
+    // The author counts equations and declared variables: one of each per
+    // state, transfer function and algebraic equation, as the rows and the
+    // symbols of stages and of transfer functions' states pair up.
     if (nRows != unsigned(_nVars))
-        return fail("Number of unknows and number of equations do not match");
+        return fail("Number of unknows and number of equations do not match: @ equations (ODEqs, NLEqs and TFs "
+                    "together) for @ variables",
+                    ode.getCounter() + nNLEqs + tf.getCounter(),
+                    model.getChildNode("Vars").getChildNode("Var").getCounter());
     _nEquations = nRows;
     reserveEquations('F', nRows);
     unsigned row = 0;

@@ -174,8 +174,10 @@ bool XmlModelReader::parseWLSModel(const TNode& model, dense::DiagMatrix<double>
     // Only the measurements count; with conjugate variables a variable is
     // one declared unknown.
     const unsigned nMeasurements = eq.getCounter();
-    if (nMeasurements < unsigned(solver()._conjVars ? _nVars / 2 : _nVars))
-        return fail("Number of equations < number of variables");
+    const unsigned nUnknowns = unsigned(solver()._conjVars ? _nVars / 2 : _nVars);
+    if (nMeasurements < nUnknowns)
+        return fail("Number of equations < number of variables: @ measurements for @ variables", nMeasurements,
+                    nUnknowns);
     _nEquations = nMeasurements;
     weights.reserve(int(nMeasurements));
     const TNode constraint = model.getChildNode("ECs").getChildNode("Eq");

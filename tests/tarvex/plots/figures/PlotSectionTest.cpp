@@ -128,6 +128,8 @@ TEST(PlotSection, FaultsAtTheirFirstToken)
         {"linePlot\n  @y <<\nend\n", "@SC.PlotYAxisErr", Type::Error, 2, 3, false, 0},
         {"linePlot\n  @y << lim(x, 0, 1)\nend\n", "@SC.PlotYAxisErr", Type::Error, 2, 3, false, 0},
         {"linePlot\n  @y << x\n  @x -> p +\nend\n", "@SC.PlotAxisErr", Type::Error, 3, 3, false, 0},
+        // the item's sign begins its expression, which holds no other
+        {"linePlot\n  @y << x -> 1\nend\n", "@ML.OperatorOutOfPlace", Type::Error, 2, 11, false, 0},
         {"linePlot\n  @y << x\n  @cond << (c\nend\n", "@SC.PlotCondErr", Type::Error, 3, 3, false, 0},
         {"linePlot\n  @y << x\n   hLine@ << *\nend\n", "@SC.PlotHLineErr", Type::Error, 3, 4, false, 0},
         {"linePlot\n  @y << x\n  vLine@\nend\n", "@SC.PlotVLineErr", Type::Error, 3, 3, false, 0},
@@ -155,6 +157,33 @@ TEST(PlotSection, FaultsAtTheirFirstToken)
         EXPECT_EQ(m.plots->populate(figures), fault.nFigures > 0) << fault.plots;
         EXPECT_EQ(figures.size(), fault.nFigures) << fault.plots;
     }
+}
+
+// The plots are the main model's: a sub-model's were passed over unread.
+// Its values reach the main model's plot through @main.
+TEST(PlotSection, ASubModelHoldsNoPlots)
+{
+    const std::string head = plotModelHead + "  x = 1\nParams\n  p = 4\n  c = 1\nSubModel [type = NL, eps = 1e-12]\n" +
+                             (SL_NS::isComplexBuild ? "Vars [conj = false]\n" : "Vars\n") +
+                             "  u = 1\nNLEs\n  u^2 = @main.p\nPostProc\n  @main.c = u\n";
+    const std::string tail = "NLEs\n  x^2 = p\n";
+    Plotted refused(head + "Plots\nlinePlot\n  @y << u\nend\nend\n" + tail + "end\n");
+    EXPECT_FALSE(refused.model.ok);
+    const CollectingLog& log = refused.model.load.log;
+    ASSERT_EQ(log.entries.size(), 1u) << log;
+    EXPECT_EQ(log.entries[0].text, "@ML.PlotsInSubModel");
+    EXPECT_EQ(log.entries[0].line, 16u);
+    EXPECT_EQ(log.entries[0].column, 1u);
+
+    Plotted m(head + "end\n" + tail + "Plots\nlinePlot\n  @x << p\n  @y << c\nend\nend\n");
+    ASSERT_TRUE(m.ok) << m.model.load.log << m.model.log << m.log;
+    for (double p : {4.0, 9.0})
+        ASSERT_TRUE(m.solveAndRecord("p", p));
+    cnt::Figures figures;
+    ASSERT_TRUE(m.plots->populate(figures));
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_TRUE(holds(figures[0].xAxis, {4, 9}));
+    EXPECT_TRUE(holds(figures[0].yAxes[0], {2, 3}));
 }
 
 TEST(PlotSection, InvertedBoundsAreKeptWithAWarning)

@@ -483,6 +483,12 @@ TEST(WLSSolver, ModelErrors)
         EXPECT_FALSE(c.ok) << text;
         EXPECT_TRUE(c.logged(key)) << text << c.log;
     }
+    // The count names both sides: a measurement and a constraint for 3
+    // variables.
+    CompiledWLS few(model("a\nb\nc", "", "a + b = 1", "c = 2"));
+    const CollectingLog::Entry* pCount = entryOf(few, "@SC.WLSNotEnoughEQs");
+    ASSERT_NE(pCount, nullptr) << few.log;
+    EXPECT_EQ(pCount->arguments, (std::vector<std::string> {"2", "3"}));
     // 3 variables, 2 measurements and a constraint: enough.
     CompiledWLS c(model("a\nb\nc", "", "a + b = 1\nb + c = 2", "a - c = 0"));
     EXPECT_TRUE(c.ok) << c.log;

@@ -70,6 +70,16 @@ const Solved s_solved[] = {
      "x", 3},
     {"a comment after a differential equation", "ODE", state + "<ODEqs><Eq fx=\"x' = -x + 10 // c\"/></ODEqs>", "x",
      1.855},
+    // Beside the operators refused below: comparisons in a start value (1
+    // + 1 + 0) and a statistic's feed of two expressions.
+    {"comparisons in a start value", "NR",
+     R"x(<Vars><Var name="x" val="1"/></Vars><Params><Param name="p" val="(1 &lt; 2) + (2 &lt;= 2) + (3 &gt; 4)"/>)x"
+     R"(</Params><NLEqs><Eq fx="x = p"/></NLEqs>)",
+     "x", 2},
+    {"a feed of two expressions", "NR",
+     nr("<Eq fx=\"x = 3\"/>", "<Stats name=\"st\"/><PostProc><Eq fx=\"st &lt;&lt; x &lt;&lt; 2*x\"/>"
+                              "<Eq fx=\"p = avg(st)\"/></PostProc>"),
+     "p", 4.5},
     {"comments after a transfer function and its input", "DAE",
      plant + "<TFs><Eq fx=\"y / u = 2/(s + 1) // lag\"/></TFs><NLEqs><Eq fx=\"u = 1 // step\"/></NLEqs>", "y",
      0.2 / 1.1},
@@ -156,6 +166,28 @@ const RefusedModel s_refused[] = {
      "(0,Params):'=' in a start value [@SC.=InStartValue], column 3: 5 = 3\n(0,Params):Par#: 0"},
     {"'+=' in a start value", "NR", "<Vars><Var name=\"x\" val=\"1 += 2\"/></Vars><NLEqs><Eq fx=\"x = 1\"/></NLEqs>",
      "(0,Vars):'=' in a start value [@SC.=InStartValue], column 3: 1 += 2\n(0,Vars):Var#: 0"},
+    // << and -> stand between expressions, >> and <- nowhere; inside one
+    // each would read as '=' (model text gave x = -1 for 1 -> 2).
+    {"'->' in a start value", "NR", "<Vars><Var name=\"x\" val=\"1 -&gt; 2\"/></Vars><NLEqs><Eq fx=\"x = 1\"/></NLEqs>",
+     "(0,Vars):'->' in an expression, where it has no meaning [@ML.OperatorOutOfPlace], column 3: 1 -> 2\n"
+     "(0,Vars):Var#: 0"},
+    {"'<<' as an equation's sign", "NR", nr("<Eq fx=\"x &lt;&lt; 2\"/>"),
+     "(0,NLEqs):'<<' in an expression, where it has no meaning [@ML.OperatorOutOfPlace], column 3: x << 2\n"
+     "(0,NLEqs):Cannot parse equation: x << 2\n(0,NLEqs):Eq#: 0"},
+    {"'>>' in an assignment's value", "NR",
+     nr("<Eq fx=\"x = 1\"/>", "<PreProc><Eq fx=\"p = x &gt;&gt; 2\"/></PreProc>"),
+     "(0,PreProc):'>>' in an expression, where it has no meaning [@ML.OperatorOutOfPlace], column 7: p = x >> 2\n"
+     "(0,PreProc):Eq#: 0"},
+    {"'<-' in a condition", "NR", nr("<Eq cond=\"x &lt;- 2\"><Then fx=\"x = 5\"/><Else fx=\"x = 7\"/></Eq>"),
+     "(0,NLEqs):'<-' in an expression, where it has no meaning [@ML.OperatorOutOfPlace], column 3: x <- 2\n"
+     "(0,NLEqs):Cannot parse if-then-else equation with condition: x <- 2\n(0,NLEqs):Eq#: 0"},
+    {"'->' after a statistic's feed", "WLS",
+     wls("<Stats name=\"st\"/>", "<PostProc><Eq fx=\"st &lt;&lt; m -&gt; 1\"/></PostProc>"),
+     "(0,PostProc):'->' in an expression, where it has no meaning [@ML.OperatorOutOfPlace], column 9: st << m -> 1\n"
+     "(0,PostProc):Eq#: 0"},
+    {"'->' in a differential equation", "ODE", state + "<ODEqs><Eq fx=\"x' = -x -&gt; 1\"/></ODEqs>",
+     "(0,ODEqs):'->' in an expression, where it has no meaning [@ML.OperatorOutOfPlace], column 9: x' = -x -> 1\n"
+     "(0,ODEqs):Eq#: 0"},
     // An '=' before any operand: = 2 read as the residual -2 ended with
     // status 7, = x - 2 solved as x = 2.
     {"'=' before an equation's left side", "NR", nr("<Eq fx=\"= 2\"/>"),

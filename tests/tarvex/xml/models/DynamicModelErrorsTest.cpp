@@ -134,8 +134,19 @@ TEST(XmlDynamicModelErrors, TransferFunctions)
          "(0,TFs):TF output 'y' is the output of an earlier TF!\n(0,TFs):Eq#: 1"},
         {"too many products", tfs(eq("y/u = " + product)),
          "(0,TFs):TF with output=y, input=u, and tf=" + product + " is not formatted properly!\n(0,TFs):Eq#: 0"},
-        {"an equation short", tfs(eq("y/u = 1/(s+1)") + eq("u/y = 1/s")),
-         "(0,Other):Number of unknows and number of equations do not match"},
+        // One transfer function and three NLEqs for three variables: the
+        // improper fraction's states, stages and quotient variable y#div
+        // are not counted.
+        {"an improper fraction and an equation too many",
+         xmlModel(R"(type="DAE" method="RK4")", R"(<Vars><Var name="y"/><Var name="u"/><Var name="w"/></Vars><TFs>)" +
+                                                    eq("y/u = (s^2+1)/(s+1)") + "</TFs><NLEqs>" + eq("u = 1") +
+                                                    eq("w = 1") + eq("w = 2") + "</NLEqs>"),
+         "(0,Other):Number of unknows and number of equations do not match: 4 equations (ODEqs, NLEqs and TFs "
+         "together) for 3 variables"},
+        // u = 1 and two transfer functions for y and u.
+        {"an equation too many", tfs(eq("y/u = 1/(s+1)") + eq("u/y = 1/s")),
+         "(0,Other):Number of unknows and number of equations do not match: 3 equations (ODEqs, NLEqs and TFs "
+         "together) for 2 variables"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(loadErrors(dae, c.sections), c.errors + "\n(0,Other):Cannot read the data..") << c.what;
@@ -150,13 +161,17 @@ TEST(XmlDynamicModelErrors, ModelsAndDeclarations)
         {dae, {"ODE given to the DAE solver", xmlModel(R"(type="ODE")", ""), "(0,Other):Model type is not DAE"}},
         {ode,
          {"an equation short", xmlModel(R"(type="ODE")", xy(eq("x' = 1"))),
-          "(0,Other):Number of unknows and number of equations do not match"}},
+          "(0,Other):Number of unknows and number of equations do not match: 1 differential equations for 2 "
+          "variables"}},
         {dae,
          {"an equation short", xmlModel(R"(type="DAE")", xy(eq("x' = 1"))),
-          "(0,Other):Number of unknows and number of equations do not match"}},
+          "(0,Other):Number of unknows and number of equations do not match: 1 equations (ODEqs, NLEqs and TFs "
+          "together) for 2 variables"}},
+        // The counts are the author's, not the stage variables' (2 for x).
         {dae,
          {"an equation short with stages", xmlModel(R"(type="DAE" method="RK4")", xy(eq("x' = 1"))),
-          "(0,Other):Number of unknows and number of equations do not match"}},
+          "(0,Other):Number of unknows and number of equations do not match: 1 equations (ODEqs, NLEqs and TFs "
+          "together) for 2 variables"}},
         {dae,
          {"empty ODEqs", xmlModel(R"(type="DAE")", xy("", "<NLEqs>" + eq("x = 1") + eq("y = 1") + "</NLEqs>")),
           "(0,Other):Missing both ODE and TF equaitons in DAE model!"}},

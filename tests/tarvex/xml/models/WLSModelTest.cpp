@@ -117,7 +117,7 @@ TEST(XmlWLSModelErrors, ModelAndWeights)
         {"fewer measurements than variables",
          real(R"(<Vars><Var name="a"/><Var name="b"/></Vars><MeasEqs><Eq fx="a = 1"/></MeasEqs>
                  <ECs><Eq fx="a = b"/><Eq fx="a = 2*b"/></ECs>)"),
-         "(0,Other):Number of equations < number of variables"},
+         "(0,Other):Number of equations < number of variables: 1 measurements for 2 variables"},
         {"negative weight", real(R"(<Vars><Var name="m"/></Vars><MeasEqs><Eq fx="m = 1" w="-2.5"/></MeasEqs>)"),
          "(0,MeasEqs):Weight of a measurement equation cannot be negative! w=-2.5\n(0,MeasEqs):Eq#: 0"},
         {"weight naming nothing",

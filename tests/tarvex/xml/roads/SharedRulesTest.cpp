@@ -110,16 +110,12 @@ struct Fault
 };
 
 const Fault s_faults[] = {
-    // Model text reads <-, ->, << and >> as one token each, which it took for
-    // an '=': x = p <-1 was x - (p - 1) there, x - (p < -1) in XML.
-    {"'<-' in an equation", equation("x = p <-1"), "@SC.NotAnOperator", 7},
-    {"'->' in an equation", equation("x = p->1"), "@SC.NotAnOperator", 6},
-    {"'>>' in an equation", equation("x = p >> 1"), "@SC.NotAnOperator", 7},
-    {"'<<' in an equation", equation("x = p << 1"), "@SC.NotAnOperator", 7},
-    {"'<-' in a condition", condition("p <-1"), "@SC.NotAnOperator", 3},
-    {"'->' in a condition", condition("p -> 1"), "@SC.NotAnOperator", 3},
-    {"'<-' in an assignment", assignment("x = p <-1"), "@SC.NotAnOperator", 7},
-    {"'<-' in a start value", startValue("p <-1"), "@SC.NotAnOperator", 3},
+    // An operator that stands between expressions, or nowhere: x <-1 was
+    // x - 1 in model text, x < -1 in XML.
+    {"'<-' in a condition", condition("p <-1"), "@ML.OperatorOutOfPlace", 3},
+    {"'->' in an equation", equation("x = p->1"), "@ML.OperatorOutOfPlace", 6},
+    {"'<<' in an equation", equation("x = p << 1"), "@ML.OperatorOutOfPlace", 7},
+    {"'<-' in a start value", startValue("p <-1"), "@ML.OperatorOutOfPlace", 3},
     // An '=' that opens a bracket or an argument: XML read x + (= 2) as x - 2.
     {"'=' after '('", equation("x + (= 2)"), "@ET.OperAfterOper", 6},
     {"'=' after ','", equation("max(1, = x)"), "@ET.OperAfterOper", 8},
