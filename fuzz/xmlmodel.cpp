@@ -11,7 +11,11 @@
 // the model text of every one of these documents goes to the model-text
 // road, and a document whose text that road refuses must never solve with
 // OK.
+// The input also drives the choices of the model generator of the tests: the
+// random valid model it describes, written as model text and as XML, must
+// solve on the text road and give the same numbers on both.
 #include <Check.h>
+#include <GeneratedRoads.h>
 #include <LoaderSupport.h>
 #include <MemoryFile.h>
 #include <ModelTextFromXml.h>
@@ -20,6 +24,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -189,6 +194,16 @@ void checkAgainstModelText(const std::string& xml)
     for (const std::string& moved : movedFragments(xml))
         neverOkWhereModelTextRefuses(moved);
 }
+
+void checkGeneratedModel(const std::uint8_t* data, std::size_t size)
+{
+    test::Choices choices(data, size);
+    const test::GeneratedCase generated = test::generateCase(choices);
+    const std::string fault = test::generatedModelFault(generated);
+    if (!fault.empty())
+        std::fprintf(stderr, "%s\n%s\n%s\n", fault.c_str(), generated.text.c_str(), generated.xml.c_str());
+    FUZZ_CHECK(fault.empty());
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -207,5 +222,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run<double>([](sc::ILog* pLog, int) { return sc::createDblODESolver(pLog); }, text, file.path());
     run<std::complex<double>>([](sc::ILog* pLog, int) { return sc::createCmplxODESolver(pLog); }, text, file.path());
     checkAgainstModelText(input.c_str());
+    checkGeneratedModel(data, size);
     return 0;
 }

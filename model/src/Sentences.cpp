@@ -282,7 +282,8 @@ constexpr Entry s_logged[] = {
     {"@CS.0DevInGaussDist", "the generator needs a positive dev"},
     {"@CS.StatAssNotOK", "a statistics line needs the statistic's name, '<<' and a value"},
     {"@CS.StatsToNotStatVar", "the line does not begin with the name of a statistic"},
-    {"@CS.StatsStrWrongExpr", "two '<<' or two names follow each other in the statistics line"},
+    {"@CS.StatsStrWrongExpr", "two tokens of one kind follow each other in the statistics line (two '<<', two names, "
+                              "or the two brackets of sin(cos(x))): compute such a value into a parameter first"},
     {"@CS.EmptyStatAsssignment", "'<<' without a value after it"},
     {"@CS.StatsCannotCreateExpr", "a value of the statistics line cannot be read"},
     {"@CS.StatsWronExpType", "a value of the statistics line must be an expression"},

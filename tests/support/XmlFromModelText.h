@@ -8,6 +8,8 @@
 // signals. A text with anything else (random generators, whose draws differ
 // from load to load, a sub-model, the other assignment groups, switch, a
 // plot, repetitions) gets no XML, and the reason instead.
+#include <XmlEscape.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -34,24 +36,6 @@ struct XmlFromText
 
 namespace xmltext
 {
-inline std::string escape(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-    {
-        switch (c)
-        {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 inline std::string trimmed(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r");
@@ -182,11 +166,11 @@ public:
         xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Model type=\"" << out.type << "\" domain=\""
             << (out.complex ? "cmplx" : "real") << "\"";
         if (!_eps.empty())
-            xml << " eps=\"" << escape(_eps) << "\"";
+            xml << " eps=\"" << xmlEscaped(_eps) << "\"";
         if (!_name.empty())
-            xml << " desc=\"" << escape(_name) << "\"";
+            xml << " desc=\"" << xmlEscaped(_name) << "\"";
         if (!out.method.empty() && out.type == "DAE")
-            xml << " method=\"" << escape(out.method) << "\"";
+            xml << " method=\"" << xmlEscaped(out.method) << "\"";
         xml << ">\n" << body << "</Model>\n";
         out.xml = xml.str();
         return out;
@@ -399,9 +383,9 @@ private:
             const Attributed a = splitAttributes(line);
             const auto eq = a.text.find('=');
             const std::string name = trimmed(a.text.substr(0, eq));
-            body += std::string("  <") + element + " name=\"" + escape(name) + "\"";
+            body += std::string("  <") + element + " name=\"" + xmlEscaped(name) + "\"";
             if (eq != std::string::npos)
-                body += " val=\"" + escape(trimmed(a.text.substr(eq + 1))) + "\"";
+                body += " val=\"" + xmlEscaped(trimmed(a.text.substr(eq + 1))) + "\"";
             for (const auto& [key, value] : a.attributes)
             {
                 if (key != "out")
@@ -421,7 +405,7 @@ private:
         std::string names;
         for (const std::string& s : stats)
             names += (names.empty() ? "" : ",") + s;
-        body += "<Stats names=\"" + escape(names) + "\"/>\n";
+        body += "<Stats names=\"" + xmlEscaped(names) + "\"/>\n";
         return true;
     }
 
@@ -434,13 +418,13 @@ private:
         const Attributed a = splitAttributes(lines[at++]);
         if (firstWord(a.text) != "if")
         {
-            body += "<Eq fx=\"" + escape(a.text) + "\"";
+            body += "<Eq fx=\"" + xmlEscaped(a.text) + "\"";
             if (weights && a.attributes.count("w"))
-                body += " w=\"" + escape(weightOf(a.attributes.at("w"))) + "\"";
+                body += " w=\"" + xmlEscaped(weightOf(a.attributes.at("w"))) + "\"";
             body += "/>\n";
             return true;
         }
-        body += "<Eq cond=\"" + escape(trimmed(a.text.substr(2))) + "\"><Then>";
+        body += "<Eq cond=\"" + xmlEscaped(trimmed(a.text.substr(2))) + "\"><Then>";
         if (!writeEquation(lines, at, false, body))
             return false;
         if (at >= lines.size() || lines[at] != "else")
@@ -487,10 +471,10 @@ private:
             const Attributed a = splitAttributes(lines[at++]);
             if (firstWord(a.text) != "if")
             {
-                body += "<Eq fx=\"" + escape(a.text) + "\"/>\n";
+                body += "<Eq fx=\"" + xmlEscaped(a.text) + "\"/>\n";
                 continue;
             }
-            body += "<Eq cond=\"" + escape(trimmed(a.text.substr(2))) + "\"><Then" + signal(a) + ">\n";
+            body += "<Eq cond=\"" + xmlEscaped(trimmed(a.text.substr(2))) + "\"><Then" + signal(a) + ">\n";
             if (!writeAssignments(lines, at, body))
                 return false;
             body += "</Then>";
@@ -515,7 +499,7 @@ private:
     static std::string signal(const Attributed& a)
     {
         const auto s = a.attributes.find("signal");
-        return s == a.attributes.end() ? "" : " signal=\"" + escape(s->second) + "\"";
+        return s == a.attributes.end() ? "" : " signal=\"" + xmlEscaped(s->second) + "\"";
     }
 
     bool writeAssignmentGroup(const std::string& group, std::string& body)
@@ -580,13 +564,16 @@ inline XmlFromText xmlFromModelText(const std::string& text) { return xmltext::R
 
 // An XML document with every blank inside an expression (an fx, a cond, a
 // val) turned into a line break, a carriage return and line feed, or a tab,
-// in turn: the same model for a reader that takes them as blanks.
+// in turn: the same model for a reader that takes them as blanks. A comment
+// runs to the end of its line, so the blanks from a "//" on stay as they
+// are: a line break would end the comment there.
 inline std::string spreadOverLines(const std::string& xml)
 {
     static const char* const breaks[] = {"\n", "\r\n", "\t", "\n\t"};
     std::string out;
     unsigned k = 0;
     bool inExpression = false;
+    bool inComment = false;
     for (std::size_t i = 0; i < xml.size(); ++i)
     {
         const char c = xml[i];
@@ -597,8 +584,10 @@ inline std::string spreadOverLines(const std::string& xml)
             const std::string name =
                 nameStart == std::string::npos || i < nameStart + 2 ? "" : xml.substr(nameStart + 1, i - nameStart - 2);
             inExpression = !inExpression && (name == "fx" || name == "cond" || name == "val");
+            inComment = false;
         }
-        out += inExpression && c == ' ' ? breaks[k++ % std::size(breaks)] : std::string(1, c);
+        inComment = inComment || (inExpression && c == '/' && i + 1 < xml.size() && xml[i + 1] == '/');
+        out += inExpression && !inComment && c == ' ' ? breaks[k++ % std::size(breaks)] : std::string(1, c);
     }
     return out;
 }

@@ -2,14 +2,13 @@
 // XML models through the exported solvers only. A model is read from a file
 // and from text: a test runs its checks once per road, and both roads must
 // give the same result.
+#include <SolverOfKind.h>
 #include <TestEnvironment.h>
 #include <gtest/gtest.h>
-#include <sc/SolverFactory.h>
 
 #include <complex>
 #include <cstddef>
 #include <string>
-#include <type_traits>
 
 namespace test
 {
@@ -25,30 +24,6 @@ inline const char* nameOf(Road road) { return road == Road::File ? "from a file"
 inline std::string xmlModel(const std::string& rootAttribs, const std::string& sections)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Model " + rootAttribs + ">\n" + sections + "\n</Model>\n";
-}
-
-template <typename T>
-using Factory = sc::ISolver<T>* (*)(sc::ILog*, int);
-
-// The exported solver of a model kind ("NR", "WLS", "ODE" or "DAE") for
-// values of type T.
-template <typename T>
-Factory<T> factoryOf(const std::string& type)
-{
-    if constexpr (std::is_same_v<T, double>)
-    {
-        if (type == "ODE")
-            return [](sc::ILog* pLog, int) { return sc::createDblODESolver(pLog); };
-        return type == "WLS" ? sc::createDblWLSSolver : type == "DAE" ? sc::createDblDAESolver : sc::createDblNRSolver;
-    }
-    else
-    {
-        if (type == "ODE")
-            return [](sc::ILog* pLog, int) { return sc::createCmplxODESolver(pLog); };
-        return type == "WLS"   ? sc::createCmplxWLSSolver
-               : type == "DAE" ? sc::createCmplxDAESolver
-                               : sc::createCmplxNRSolver;
-    }
 }
 
 // One solver that has read one document on one road; released at the end.

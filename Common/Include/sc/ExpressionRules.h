@@ -34,9 +34,10 @@ struct ExpressionFault
 // The assignment signs (=, *=, /=, +=, -=, ^=, and << of a statistic's
 // feed) of one expression, given its tokens in order: an equation holds one
 // '=' after its left side, a condition none, an assignment only its own
-// sign (a feed more <<), a start value none. Of the operators that stand
-// between expressions (<< and ->) or nowhere (>> and <-), no expression
-// holds another.
+// sign (a feed more <<, between expressions that hold no two tokens of one
+// kind in a row), a start value none. Of the operators that stand between
+// expressions (<< and ->) or nowhere (>> and <-), no expression holds
+// another.
 class SignRules
 {
 public:
@@ -52,13 +53,26 @@ public:
 
 private:
     ExpressionRole _role;
-    Token _own = Token::Error;   // the sign read already; Error for none
-    bool _begun = false;         // a token other than a sign was read
-    bool _afterOperator = false; // the token read last is an operator
+    Token _own = Token::Error;      // the sign read already; Error for none
+    Token _previous = Token::Error; // the token before; Error at the start
+    bool _begun = false;            // a token other than a sign was read
 };
 
 // A model-text line holds a NUL byte outside a comment.
 extern const ExpressionFault nulInText;
+
+// A number written with its point first (.5, -.5): the fault of token t (a
+// '.' or a '-') whose text goes on at next; null for any other.
+const ExpressionFault* leadingPoint(Token t, const char* next);
+
+// A transfer function's line holds y / u = and a fraction of three tokens at
+// least: y / u = s is written y / u = s/1.
+constexpr std::uint32_t minTransferFunctionTokens = 7;
+extern const ExpressionFault shortTransferFunction;
+
+// The tokens that model text reads in a text given from outside it, up to a
+// comment, with its line breaks and tabs as blanks.
+std::uint32_t countTokens(std::string_view text, std::string& scratch);
 
 // A fault found at a column (counted in characters from 1) of a text;
 // argument fills the key's "@" where the fault has none of its own. No

@@ -1,8 +1,6 @@
 #include <sc/ExpressionRules.h>
 #include <sc/TokenizerBase.h>
 
-#include <utility>
-
 namespace sc
 {
 namespace
@@ -19,6 +17,7 @@ const ExpressionFault operatorBeforeEquals {"@SC.OperatorAfter=", "An operator r
 const ExpressionFault unicodeSpace {"@ML.UnicodeSpace", "A character that is invisible or looks like a blank, which "
                                                         "model text does not read as one"};
 const ExpressionFault unicodeDash {"@ML.UnicodeDash", "A character that looks like the minus sign '-' but is not it"};
+const ExpressionFault repeatedInFeed {"@CS.StatsStrWrongExpr", "Two tokens of one kind in a row in a statistic's feed"};
 const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a line break, where model text would end "
                                                    "the expression"};
 
@@ -88,6 +87,18 @@ bool goesOnAfterBreak(std::string_view text, std::size_t start)
 } // namespace
 
 const ExpressionFault nulInText {"@ML.NulInText", "A NUL byte (character code 0) in the text"};
+const ExpressionFault leadingPointFault {"@ML.LeadingPoint", "A number that begins with its point"};
+const ExpressionFault shortTransferFunction {"@SC.TFsWrongFormat", "A transfer function is written y / u = "
+                                                                   "numerator / denominator"};
+
+const ExpressionFault* leadingPoint(Token t, const char* next)
+{
+    if (t == Token::Minus && *next == '.')
+        ++next;
+    else if (t != Token::Dot)
+        return nullptr;
+    return *next >= '0' && *next <= '9' ? &leadingPointFault : nullptr;
+}
 
 ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok)
 {
@@ -103,9 +114,14 @@ ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok)
 
 const ExpressionFault* SignRules::next(Token t, char after)
 {
-    const bool afterOperator = std::exchange(_afterOperator, isOperator(t));
+    const Token previous = _previous;
+    _previous = t;
     if (const ExpressionFault* fault = misplacedOperator(t, _role, _own))
         return fault;
+    // A feed reads no two tokens of one kind in a row: "s << << x", and
+    // the "))" of sin(cos(x)).
+    if (_own == Token::ShiftLeft && t == previous)
+        return &repeatedInFeed;
     const bool sign =
         t == Token::Assign || isCompound(t) || (t == Token::ShiftLeft && _role == ExpressionRole::Assignment);
     if (!sign)
@@ -128,11 +144,12 @@ const ExpressionFault* SignRules::next(Token t, char after)
             return &secondEquals;
         if (isCompound(t))
             return &signInEquation;
-        // An equation begins with its left side: "= x - 2" has none.
-        if (!_begun)
+        // An equation begins with its left side: "= x - 2" has none, and
+        // "x + (= 2)" or "max(1, = x)" opens a bracket or an argument with it.
+        if (!_begun || previous == Token::LeftParen || previous == Token::Comma)
             return &equalsForOperand;
         // "y - x- = 1": the residual would join the '-' to the right side's sign.
-        if (afterOperator)
+        if (isOperator(previous))
             return &operatorBeforeEquals;
         break;
     case ExpressionRole::Assignment:
@@ -147,27 +164,58 @@ const ExpressionFault* SignRules::next(Token t, char after)
     return nullptr;
 }
 
-ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, std::string& scratch)
+namespace
 {
-    // XML reads a line break or a tab in an attribute as a blank.
+// XML reads a line break or a tab in an attribute as a blank.
+void readAsOneLine(std::string_view text, std::string& scratch, TokenizerBase<true>& tok)
+{
     scratch.assign(text);
     for (char& c : scratch)
         if (c == '\n' || c == '\r' || c == '\t')
             c = ' ';
-    TokenizerBase<true> tok;
     tok.startLine(scratch.c_str(), static_cast<std::uint32_t>(scratch.size()));
+}
+} // namespace
+
+std::uint32_t countTokens(std::string_view text, std::string& scratch)
+{
+    TokenizerBase<true> tok;
+    readAsOneLine(text, scratch, tok);
+    std::uint32_t n = 0;
+    for (Token t = tok.getNextToken(); t != Token::EndOfLine && t != Token::Comment && t != Token::Error;
+         t = tok.getNextToken())
+        ++n;
+    return n;
+}
+
+ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, std::string& scratch)
+{
+    TokenizerBase<true> tok;
+    readAsOneLine(text, scratch, tok);
     SignRules signs(role);
     for (;;)
     {
         // A run of letters and digits (a name, a number) holds no sign: it is
         // passed over as one operand, faster than read as a token.
-        if (skipOperand(tok, scratch.c_str()))
+        const bool skipped = skipOperand(tok, scratch.c_str());
+        if (skipped)
             signs.next(Token::Name);
+        const std::uint32_t runEnd = tok._column;
         const std::uint32_t before = tok._position;
         const Token t = tok.getNextToken();
         const std::uint32_t column = tok._firstColumn + 1;
         if (t == Token::EndOfLine)
             return {};
+        // The rest of a name that goes on in another script ("Tä1").
+        const bool goesOn = skipped && tok._firstColumn == runEnd;
+        if (goesOn && t == Token::Name)
+            continue;
+        // A point before a digit begins a number (.5), unless a run of digits
+        // ends right before it (2.5).
+        const bool decimalPoint = goesOn && scratch[before - 1] >= '0' && scratch[before - 1] <= '9';
+        if (t == Token::Dot && !decimalPoint)
+            if (const ExpressionFault* fault = leadingPoint(t, scratch.c_str() + tok._position))
+                return {fault, column};
         if (t == Token::Comment)
         {
             const std::size_t start = scratch.size() - tok._text.length();

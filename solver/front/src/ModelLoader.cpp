@@ -100,12 +100,8 @@ const char* ModelLoader::misreadNumber(const Tokenizer& tok, Token t)
 {
     if (t == Token::Comma)
         return decimalComma(tok) ? "@ML.DecimalComma" : nullptr;
-    const char* next = tok._line + tok._position;
-    if (t == Token::Minus && *next == '.')
-        ++next;
-    else if (t != Token::Dot)
-        return nullptr;
-    return *next >= '0' && *next <= '9' ? "@ML.LeadingPoint" : nullptr;
+    const ExpressionFault* fault = leadingPoint(t, tok._line + tok._position);
+    return fault ? fault->key : nullptr;
 }
 
 // Editors on some systems begin UTF-8 text with a byte-order mark: it is no

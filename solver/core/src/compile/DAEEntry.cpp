@@ -194,10 +194,9 @@ bool RPNDerivParser::getFxAndJacEvaluatorsForDAE(const sc::Naming* pNaming, cons
                            std::to_string(pNaming->getNumberOfVars(level)).c_str());
         return false;
     }
-    if (!collectDifferentialVariables(level) || !parseVarsAndParams(pNaming, level) ||
-        !loadDistributions(pNaming, level))
+    if (!collectDifferentialVariables(level) || !loadGeneratorsAndStats(pNaming, level) ||
+        !parseVarsAndParams(pNaming, level))
         return false;
-    loadStats(pNaming, level);
 
     const unsigned nRows = unsigned(_nVars);
     solver()._fx.reserve(nRows);

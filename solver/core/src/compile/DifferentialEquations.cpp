@@ -7,7 +7,9 @@
 #include <compile/CompileTarget.h>
 #include <expr/SolverData.h>
 #include <mu/Assert.h>
+#include <sc/HeaderParam.h>
 #include <sc/ISolver.h>
+#include <sc/TokenizedModel.h>
 
 #include <algorithm>
 #include <cmath>
@@ -278,6 +280,16 @@ bool RPNDerivParser::readTimeParams(const sc::Naming* pNaming, sc::ModelLevel le
     return true;
 }
 
+void RPNDerivParser::takeHeaderStep(sc::ModelLevel level)
+{
+    double step = 0;
+    if (_pSolverData->modelKind == 0 || level != sc::ModelLevel::Main ||
+        !_pModel->isHeaderParamStated(sc::HeaderParam::dTime) ||
+        _pModel->getHeaderParamValue(sc::HeaderParam::dTime, step) <= 0 || !(step > 0 && std::isfinite(step)))
+        return;
+    solver()._x[std::size_t(_nVars + _pSolverData->indexOfDeltaTParam)] = step;
+}
+
 bool RPNDerivParser::compileRightHandSides(sc::ModelLevel level)
 {
     reserveRightHandSides();
@@ -326,7 +338,7 @@ bool RPNDerivParser::getFxEvaluatorsForODE(const sc::Naming* pNaming, const sc::
         translateAndAddLog("@SC.NoODEEqs", 0, 0, sc::ILog::Type::Error);
         return false;
     }
-    if (!parseVarsAndParams(pNaming, level))
+    if (!loadGeneratorsAndStats(pNaming, level) || !parseVarsAndParams(pNaming, level))
         return false;
     if (unsigned(_nVars) != nEquations)
     {
@@ -334,9 +346,6 @@ bool RPNDerivParser::getFxEvaluatorsForODE(const sc::Naming* pNaming, const sc::
                            std::to_string(_nVars).c_str());
         return false;
     }
-    if (!loadDistributions(pNaming, level))
-        return false;
-    loadStats(pNaming, level);
     if (!collectDifferentialVariables(level) || !compileRightHandSides(level))
         return false;
     pData->location = SolutionLocation::Other;

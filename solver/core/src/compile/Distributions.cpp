@@ -193,6 +193,14 @@ bool RPNDerivParser::loadDistributions(const sc::Naming* pNaming, sc::ModelLevel
     return true;
 }
 
+bool RPNDerivParser::loadGeneratorsAndStats(const sc::Naming* pNaming, sc::ModelLevel level)
+{
+    if (!loadDistributions(pNaming, level))
+        return false;
+    loadStats(pNaming, level);
+    return true;
+}
+
 void RPNDerivParser::loadStats(const sc::Naming* pNaming, sc::ModelLevel level)
 {
     const unsigned n = pNaming->getNumberOfUserLabels(sc::UserLabel::Stat, level);
@@ -221,14 +229,7 @@ int RPNDerivParser::parseStatsAssignment(const ModelIterator& it, unsigned first
         logAt("@CS.StatsToNotStatVar", it, firstToken);
         return -1;
     }
-    for (unsigned k = firstToken + 1; k < line.nTokens; ++k)
-    {
-        if (it.getToken(k).code == it.getToken(k - 1).code)
-        {
-            logAt("@CS.StatsStrWrongExpr", it, k);
-            return -1;
-        }
-    }
+    // The sign rules refused two tokens of one kind in a row before.
     const int index = int(name.id);
     EvaluatorVect& inputs = _pSolverData->pStats->getInputs(std::size_t(index));
     const std::size_t firstFeed = inputs.size();

@@ -18,7 +18,7 @@ bool RPNDerivParser::getWLSEvaluators(const sc::Naming* pNaming, const sc::Token
     _pJacobian = targets.pMeasurementJacobian;
     _pConstraints = targets.pConstraints;
     _pConstraintJacobian = targets.pConstraintJacobian;
-    if (!parseVarsAndParams(pNaming, level))
+    if (!loadGeneratorsAndStats(pNaming, level) || !parseVarsAndParams(pNaming, level))
         return false;
     const unsigned nMeasurements = pModel->getNumberOfExpressions(sc::Group::WLSEs, level);
     if (nMeasurements == 0)
@@ -26,9 +26,6 @@ bool RPNDerivParser::getWLSEvaluators(const sc::Naming* pNaming, const sc::Token
         translateAndAddLog("@SC.WLSNoWLSEs", 0, 0, sc::ILog::Type::Error);
         return false;
     }
-    if (!loadDistributions(pNaming, level))
-        return false;
-    loadStats(pNaming, level);
     const unsigned nConstraints = pModel->getNumberOfExpressions(sc::Group::ECs, level);
     // With conjugate variables a variable is two unknowns and an equation
     // two equations (itself and its conjugate): the declared ones count.

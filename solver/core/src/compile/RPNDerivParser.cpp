@@ -95,7 +95,7 @@ bool RPNDerivParser::getFxAndJacEvaluators(const sc::Naming* pNaming, const sc::
 {
     startEntry(pModel, pData, level);
     _pJacobian = pJacobian;
-    if (!parseVarsAndParams(pNaming, level))
+    if (!loadGeneratorsAndStats(pNaming, level) || !parseVarsAndParams(pNaming, level))
         return false;
     if (_nVars == 0)
     {
@@ -109,10 +109,6 @@ bool RPNDerivParser::getFxAndJacEvaluators(const sc::Naming* pNaming, const sc::
                            std::to_string(_nVars).c_str());
         return false;
     }
-    if (!loadDistributions(pNaming, level))
-        return false;
-    loadStats(pNaming, level);
-
     EvaluatorVect& fx = solver()._fx;
     fx.reserve(nEquations);
     fx.setSolver(&solver());

@@ -161,6 +161,9 @@ protected:
     // without one or a variable with two equations.
     bool collectDifferentialVariables(sc::ModelLevel level);
     bool readTimeParams(const sc::Naming* pNaming, sc::ModelLevel level);
+    // The header's time step as the dT parameter's value, for the start
+    // values that read it (a dynamic main model whose header states one).
+    void takeHeaderStep(sc::ModelLevel level);
     // The stage variables and history parameters of a discretised model.
     // Stage variables per state of the model's method.
     int stagesOfMethod() const;
@@ -295,6 +298,9 @@ protected:
     bool readSignal(const ModelIterator& it, const char* unknownKey, const Position& at, sc::ISignal::Type& signal);
     bool parseLimits(sc::ModelLevel level);
     bool parseSubModel(const sc::Naming* pNaming);
+    // The random generators and statistics, before the start values, which
+    // may draw or read them.
+    bool loadGeneratorsAndStats(const sc::Naming* pNaming, sc::ModelLevel level);
     bool loadDistributions(const sc::Naming* pNaming, sc::ModelLevel level);
     void loadStats(const sc::Naming* pNaming, sc::ModelLevel level);
     // Compiles a feed line into e, its feeds after the statistic's earlier

@@ -8,6 +8,7 @@
 // output rows are compiled as they are.
 #include <compile/CompileTarget.h>
 #include <compile/RPNDerivParser.h>
+#include <sc/ExpressionRules.h>
 #include <expr/SolverData.h>
 #include <expr/TransferFunction.h>
 #include <mu/Assert.h>
@@ -72,8 +73,8 @@ bool RPNDerivParser::parseTFs(sc::ModelLevel level)
         enterLine(it);
         const char* key = nullptr;
         unsigned token = 0;
-        if (it.getLine().nTokens < 7)
-            key = "@SC.TFsWrongFormat";
+        if (it.getLine().nTokens < sc::minTransferFunctionTokens)
+            key = sc::shortTransferFunction.key;
         else if (it.getToken(1).code != C::Div)
             key = "@SC.TFsNoDiv1Operator", token = 1;
         else if (it.getToken(3).code != C::Assign)

@@ -121,8 +121,12 @@ bool RPNDerivParser::parseVarsAndParams(const sc::Naming* pNaming, sc::ModelLeve
     _pSolverData->location = SolutionLocation::Vars;
     std::vector<Deferred> deferredVars, deferredParams;
     if (!parseInitialValues(sc::Group::Vars, level, deferredVars) ||
-        !parseInitialValues(sc::Group::Params, level, deferredParams) ||
-        !evalInitialValuesWithDependency(deferredParams, level) ||
+        !parseInitialValues(sc::Group::Params, level, deferredParams))
+        return false;
+    // The model objects give the solver the header's step once it is read:
+    // a start value that reads dT reads that step already, as in XML.
+    takeHeaderStep(level);
+    if (!evalInitialValuesWithDependency(deferredParams, level) ||
         !evalInitialValuesWithDependency(deferredVars, level))
         return false;
 #if SL_COMPLEX

@@ -159,12 +159,6 @@ struct RPNParser::ModelLexer
     // a = 0 becomes a. True when the expression ended here.
     bool rewriteEquals(bool& ended)
     {
-        // (= 2) or max(1, = 2); a leading '=' the sign rules refuse
-        if (startsOperand(prevType))
-        {
-            parser.translateAndAddLog("@ET.OperAfterOper", line, columnAt(pos), sc::ILog::Type::Error, "=");
-            return false;
-        }
         if (pos + 1 == end)
             return fail("@SC.EqEndsWith=");
         const std::uint32_t remaining = end - pos - 1;

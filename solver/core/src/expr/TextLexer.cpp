@@ -58,8 +58,12 @@ struct OperatorText
 };
 
 // Longest match first: the two-character forms precede their prefixes.
+// Model text's spellings of the logical words and its backslash (a
+// division) read as there.
 constexpr OperatorText s_operators[] = {{'!', '=', T::NE},
                                         {'!', 0, T::NOT},
+                                        {'#', '#', T::XOR},
+                                        {'&', '&', T::AND},
                                         {'(', 0, T::OPEN_PARENTHESIS},
                                         {')', 0, T::CLOSE_PARENTHESIS},
                                         {'*', '=', T::MULT_ASSIGN},
@@ -80,8 +84,10 @@ constexpr OperatorText s_operators[] = {{'!', '=', T::NE},
                                         {'=', 0, T::ASSIGN},
                                         {'>', '=', T::GE},
                                         {'>', 0, T::GT},
+                                        {'\\', 0, T::DIV},
                                         {'^', '=', T::POW_ASSIGN},
-                                        {'^', 0, T::POW}};
+                                        {'^', 0, T::POW},
+                                        {'|', '|', T::OR}};
 
 // Digits, optionally a fraction, optionally an exponent with at least one
 // digit; the end of the number. valid is false when the exponent has no digit.

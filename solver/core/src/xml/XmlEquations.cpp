@@ -166,6 +166,9 @@ bool XmlModelReader::parseNLEquation(const TNode& eq, unsigned index, char kind)
     }
     if (const td::StringExt* pCond = eq.getAttribValueStrPtr("cond"))
     {
+        // As in model text, a measurement or a constraint takes one form.
+        if (kind != 'F')
+            return fail("An if-then-else equation belongs in NLEqs [@]: @", "@SC.IfInUnsupportedGroup", *pCond);
         if (!parseIfEquation(eq, tree, 0))
             return fail("Cannot parse if-then-else equation with condition: @", *pCond);
         if (!createNLJacAndFx(tree, index, count, kind))

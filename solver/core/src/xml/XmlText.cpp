@@ -27,19 +27,13 @@ bool isNumber(std::string_view text, bool signAllowed)
     std::size_t pos = 0;
     if (signAllowed && pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         ++pos;
+    // As model text reads a number: digits first (2., 2.5; not .5).
     const std::size_t integerEnd = skipDigits(text, pos);
-    bool digits = integerEnd > pos;
+    if (integerEnd == pos)
+        return false;
     pos = integerEnd;
     if (pos < text.size() && text[pos] == '.')
-    {
-        const std::size_t fractionEnd = skipDigits(text, pos + 1);
-        if (fractionEnd == pos + 1)
-            return false;
-        digits = true;
-        pos = fractionEnd;
-    }
-    if (!digits)
-        return false;
+        pos = skipDigits(text, pos + 1);
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E'))
     {
         ++pos;

@@ -12,8 +12,8 @@ namespace SL_NS
 bool isTrue(const td::StringExt* pValue);
 
 // Optional blanks, an optional sign when allowed, digits with an optional
-// fraction (or a fraction alone: .5), an optional exponent with at least
-// one digit, optional blanks, and nothing else.
+// point and fraction (2., 2.5; not .5, as in model text), an optional
+// exponent with at least one digit, optional blanks, and nothing else.
 bool isNumber(std::string_view text, bool signAllowed = true);
 
 // text without leading and trailing blanks, tabs, carriage returns and line feeds.

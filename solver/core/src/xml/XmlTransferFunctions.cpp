@@ -30,6 +30,8 @@ bool XmlModelReader::splitTransferFunction(const td::StringExt* pFx, TFText& tex
         return fail("Missing division sign '/' in fx part of TF Equation! TF must be in form y/=f(s)");
     if (div > sign)
         return fail("Missing division sign '/' in left part of TF Equation! TF must be in form y/=f(s)");
+    if (sc::countTokens(fx, _checkedText) < sc::minTransferFunctionTokens)
+        return fail("@ [@]: @", sc::shortTransferFunction.text, sc::shortTransferFunction.key, *pFx);
     text.pFx = pFx;
     text.output = trimmed(fx.substr(0, div));
     text.input = trimmed(fx.substr(div + 1, sign - div - 1));

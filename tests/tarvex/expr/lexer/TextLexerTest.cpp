@@ -45,6 +45,8 @@ TEST_F(TextLexer, Table)
         {"x += 1", "x += 1", nullptr},
         {"e * pi + true - false", "2.71828 * 3.14159 + 1 - 0", nullptr},
         {"x and y or not p xor a", "x and y or not p xor a", nullptr},
+        // Model text's other spellings of and, or, xor and of the division.
+        {"x && y || p ## a \\ 2", "x and y or p xor a / 2", nullptr},
         {"x >= 1 != (y <= 2) == (a < b) > p", "x >= 1 != ( y <= 2 ) == ( a < b ) > p", nullptr},
         {"atg2(y, x) + round(x, 2)", "atan2 ( y , x ) + round ( x , 2 )", nullptr},
         {"ψ + abcdefghij", "ψ + abcdefghij", nullptr},
@@ -53,7 +55,7 @@ TEST_F(TextLexer, Table)
         {"1e + x", nullptr, "Unexpected token: 1e"},
         {"1e+ * x", nullptr, "Unexpected token: 1e+"},
         {"x % 2", nullptr, "Unexpected token: %"},
-        {"x \\ 2", nullptr, "Unexpected token: \\"},
+        {"x & 2", nullptr, "Unexpected token: &"},
         {"x ^= 2", nullptr, "Unexpected token: ^="},
         {"x $ 2", nullptr, "Unexpected token: $"},
         {"__ + x", nullptr, "Unexpected token: __"},

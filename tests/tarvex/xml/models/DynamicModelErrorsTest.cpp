@@ -113,7 +113,11 @@ TEST(XmlDynamicModelErrors, TransferFunctions)
          "(0,TFs):Missing division sign '/' in fx part of TF Equation!" + form + "\n(0,TFs):Eq#: 0"},
         {"open bracket", tfs(eq("y/u = 1/(s+1")),
          "(0,TFs):Brackets mismatch\n(0,TFs):Something wrong with TF expression: y/u = 1/(s+1\n(0,TFs):Eq#: 0"},
-        {"no s", tfs(eq("y/u = 5")), "(0,TFs):Badly formatted transfer function: y/u = 5\n(0,TFs):Eq#: 0"},
+        {"no s", tfs(eq("y/u = 5/2")), "(0,TFs):Badly formatted transfer function: y/u = 5/2\n(0,TFs):Eq#: 0"},
+        // As in model text, y / u = s is written y / u = s/1.
+        {"a fraction of one token", tfs(eq("y/u = 5")),
+         "(0,TFs):A transfer function is written y / u = numerator / denominator [@SC.TFsWrongFormat]: y/u = "
+         "5\n(0,TFs):Eq#: 0"},
         {"undeclared coefficient", tfs(eq("y/u = 1/(w*s+1)")),
          "(0,TFs):Badly formatted transfer function: y/u = 1/(w*s+1)\n(0,TFs):Eq#: 0"},
         {"undeclared in a function", tfs(eq("y/u = exp(w)/(s+1)")),

@@ -1,0 +1,58 @@
+#pragma once
+// A generated model (RandomModelGenerator.h) on both roads (TwoRoads.h): its
+// model text and its XML form, each written from the generator's
+// description, must load alike and give the same numbers, and as the model
+// is well posed, its text must load and solve. The XML form is read as
+// written and with its expressions over many lines.
+#include <RandomChoices.h>
+#include <RandomModel.h>
+#include <RandomModelGenerator.h>
+#include <RandomModelText.h>
+#include <RandomModelXml.h>
+#include <TwoRoads.h>
+#include <XmlFromModelText.h>
+
+#include <complex>
+#include <string>
+
+namespace test
+{
+struct GeneratedCase
+{
+    RandomModel model;
+    std::string text, xml;
+    RoadSettings settings;
+};
+
+inline GeneratedCase generateCase(Choices& choices)
+{
+    GeneratedCase g {randomModel(choices), {}, {}, {}};
+    const RandomModel& m = g.model;
+    g.text = modelTextOf(m);
+    g.xml = xmlOf(m);
+    g.settings = {solverType(m.kind), m.complex, m.maxIter, m.step.empty() ? 0.0 : std::stod(m.step),
+                  m.method == "RK4" || m.method == "RK6"};
+    return g;
+}
+
+namespace generated
+{
+template <typename T>
+std::string fault(const GeneratedCase& g)
+{
+    const RoadOutcome<T> fromText = byModelText<T>(g.text, g.settings);
+    if (!fromText.loaded || fromText.status != sc::Solution::OK)
+        return "the text does not solve (status " + std::to_string(int(fromText.status)) + "): " + fromText.errors;
+    std::string out = roadDifference(fromText, byXml<T>(g.xml, g.settings), g.settings.stages);
+    if (out.empty())
+        out = roadDifference(fromText, byXml<T>(spreadOverLines(g.xml), g.settings), g.settings.stages);
+    return out.empty() ? out : "XML road: " + out;
+}
+} // namespace generated
+
+// What is wrong with the model on the two roads; empty when nothing.
+inline std::string generatedModelFault(const GeneratedCase& g)
+{
+    return g.model.complex ? generated::fault<std::complex<double>>(g) : generated::fault<double>(g);
+}
+} // namespace test
