@@ -164,7 +164,6 @@ private:
     // is none.
     bool reportCopyClash(UserLabel kind, const td::StringExt& name);
     void addTimeDomainParams();
-    static bool isTimeName(const char* name);
     void closeRange(int group, std::uint32_t line);
     // The domain attribute's value names the complex domain.
     bool isComplexDomain(const char* text) const;

@@ -23,4 +23,9 @@ bool isLanguageWord(Token t, std::uint16_t identifier, const char* text, bool as
 // language (complex: a complex model's); no fault for a name that a model
 // text declaration could hold.
 ExpressionCheck checkDeclaredName(std::string_view name, bool complex);
+
+// A dynamic model's own parameters, its time t and its time step dT, which
+// its solver sets: declared as a variable, such a name would take an
+// equation that no line gives it.
+bool isTimeName(std::string_view name);
 } // namespace sc

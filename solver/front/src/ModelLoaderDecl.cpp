@@ -212,11 +212,6 @@ constexpr const char* deltaTimeName = "dT";
 constexpr const char* timeName = "t";
 } // namespace
 
-bool ModelLoader::isTimeName(const char* name)
-{
-    return std::strcmp(name, timeName) == 0 || std::strcmp(name, deltaTimeName) == 0;
-}
-
 // Dynamic models get the time step "dT" and the time "t" as parameters of
 // the main model, after the declared ones, unless they declare them.
 void ModelLoader::addTimeDomainParams()
@@ -479,8 +474,6 @@ void ModelLoader::declare(const Tokenizer& tok, Group group, int modelLines, std
     const std::optional<Location> loc = declarationLocation(group, modelLines, line);
     if (!loc)
         return;
-    // A dynamic model's time and step are parameters its solver sets: as a
-    // variable, t would take an equation that no line gives it.
     if (*loc == Location::MainVars && _dynamic && isTimeName(tok.text()))
         reportError("@ML.TimeNameInVars", line, tok._firstColumn + 1, tok.text());
     else

@@ -72,4 +72,6 @@ ExpressionCheck checkDeclaredName(std::string_view name, bool complex)
     }
     return reserved ? ExpressionCheck {&languageWord, 1} : ExpressionCheck {};
 }
+
+bool isTimeName(std::string_view name) { return name == "t" || name == "dT"; }
 } // namespace sc

@@ -5,6 +5,7 @@
 #include <compile/CompileTarget.h>
 #include <expr/SolverData.h>
 #include <mu/NumberParser.h>
+#include <sc/NameRule.h>
 #include <sc/StringPool.h>
 #include <xml/XmlModelReader.h>
 #include <xml/XmlText.h>
@@ -155,6 +156,11 @@ bool XmlModelReader::nameVariables(TNode var)
             return false;
         if (!declarableName(*pName))
             return failedItem(unsigned(k));
+        if (_pSolverData->modelKind != 0 && sc::isTimeName(std::string_view(pName->c_str(), pName->length())))
+            return failItem(unsigned(k),
+                            "The name @ belongs to the DAE or ODE model itself: t is its time and dT its time step, "
+                            "parameters that the solver sets [@ML.TimeNameInVars]",
+                            *pName);
         if (findSymbol(pName->c_str()) >= 0)
             return failItem(unsigned(k), "Variable declared twice: @", *pName);
         if (isSharedParam(pName->c_str()))

@@ -189,6 +189,20 @@ TEST(XmlDynamicModelErrors, ModelsAndDeclarations)
          {"parameter without name",
           xmlModel(R"(type="ODE")", R"(<Vars><Var name="x"/></Vars><Params><Param val="1"/></Params>)"),
           "(0,Params):Empty name\n(0,Params):Par#: 0"}},
+        // The time and its step are parameters the solver sets; a static
+        // model may name a variable t (XmlNRModel).
+        {ode,
+         {"the time as a variable",
+          xmlModel(R"(type="ODE")",
+                   R"(<Vars><Var name="x"/><Var name="t"/></Vars><ODEqs>)" + eq("x' = 1") + eq("t' = 1") + "</ODEqs>"),
+          "(0,Vars):The name t belongs to the DAE or ODE model itself: t is its time and dT its time step, "
+          "parameters that the solver sets [@ML.TimeNameInVars]\n(0,Vars):Var#: 1"}},
+        {dae,
+         {"the time step as a variable",
+          xmlModel(R"(type="DAE")", R"(<Vars><Var name="dT"/><Var name="x"/></Vars><ODEqs>)" + eq("x' = 1") +
+                                        "</ODEqs><NLEqs>" + eq("dT = 5") + "</NLEqs>"),
+          "(0,Vars):The name dT belongs to the DAE or ODE model itself: t is its time and dT its time step, "
+          "parameters that the solver sets [@ML.TimeNameInVars]\n(0,Vars):Var#: 0"}},
         {ode,
          {"t declared twice",
           xmlModel(R"(type="ODE")",

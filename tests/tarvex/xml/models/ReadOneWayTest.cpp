@@ -184,6 +184,9 @@ const Solved s_solved[] = {
     {"a minus after '='",
      R"(<Vars><Var name="x"/><Var name="y"/></Vars><NLEqs><Eq fx="x = 2"/><Eq fx="y - x = -1"/></NLEqs>)", "y", 1},
     {"a comparison in a condition", nr(R"(<Eq cond="x &gt;= 1"><Then fx="x = 4"/><Else fx="x = 5"/></Eq>)"), "x", 4},
+    // Only a dynamic model owns the time and its step.
+    {"a static model's variables t and dT",
+     R"(<Vars><Var name="t"/><Var name="dT"/></Vars><NLEqs><Eq fx="t = 5"/><Eq fx="dT = t/2"/></NLEqs>)", "dT", 2.5},
 };
 
 template <typename T>
