@@ -20,8 +20,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 python=${PYTHON:-python3}
-if ! "$python" -c 'import pybind11, pytest, sys; sys.exit(int(pybind11.version_info[0] < 3))' 2>/dev/null; then
-  "$python" -m pip install -q "pybind11>=3,<4" pytest
+# numpy is the tests' independent reference for statistics.
+if ! "$python" -c 'import pybind11, pytest, numpy, sys; sys.exit(int(pybind11.version_info[0] < 3))' 2>/dev/null; then
+  "$python" -m pip install -q "pybind11>=3,<4" pytest numpy
 fi
 
 # A decimal-comma locale for the locale-independence tests.
