@@ -30,7 +30,10 @@ scripts/check_layers.sh
 echo "== normal build"
 run_flavour build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build"
+# A report needs the lines of its stack, not full debug information, which
+# costs a tenth of this build.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_flavour build/asan -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF
+  run_flavour build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF
 echo "== fuzzing, about 30 s per target"
 scripts/fuzz.sh 30
