@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 namespace test
 {
@@ -104,15 +105,22 @@ std::string loadErrors(Factory<T> factory, const std::string& document)
     return fromText.errors();
 }
 
+// The domain attribute of a model for values of type T.
+template <typename T>
+std::string domainOf()
+{
+    return std::is_same_v<T, double> ? "real" : "cmplx";
+}
+
 // A model of a kind ("NR", "WLS", "ODE" or "DAE") for values of type T:
 // its domain, a precision of 1e-12 and, for a DAE model, implicit Euler
 // steps; attribs follow on the root.
 template <typename T>
 std::string kindModel(const std::string& type, const std::string& sections, const std::string& attribs = "")
 {
-    const std::string domain = std::is_same_v<T, double> ? "real" : "cmplx";
     const std::string method = type == "DAE" ? R"( method="Euler")" : "";
-    return xmlModel("type=\"" + type + "\" domain=\"" + domain + "\" eps=\"1e-12\"" + method + attribs, sections);
+    return xmlModel("type=\"" + type + "\" domain=\"" + domainOf<T>() + "\" eps=\"1e-12\"" + method + attribs,
+                    sections);
 }
 
 // The sections of a model of a kind that must not load, and the entries

@@ -16,18 +16,19 @@ namespace
 // lines end in carriage returns alone: loneCr tells.
 std::size_t dropCarriageReturns(char* p, std::size_t n, bool& crPending, bool& loneCr)
 {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
         if (p[i] == '\r')
-            crPending = true;
-        else if (crPending)
         {
-            loneCr = true;
-            crPending = false;
+            crPending = true;
+            continue;
         }
+        loneCr = loneCr || crPending;
+        crPending = false;
+        p[kept++] = p[i];
     }
-    char* pEnd = std::remove(p, p + n, '\r');
-    return static_cast<std::size_t>(pEnd - p);
+    return kept;
 }
 
 // A line cut at the longest string: like any line, it takes the carriage

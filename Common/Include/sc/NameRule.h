@@ -24,8 +24,10 @@ bool isLanguageWord(Token t, std::uint16_t identifier, const char* text, bool as
 // text declaration could hold.
 ExpressionCheck checkDeclaredName(std::string_view name, bool complex);
 
-// A dynamic model's own parameters, its time t and its time step dT, which
-// its solver sets: declared as a variable, such a name would take an
-// equation that no line gives it.
+// A dynamic model's own parameters, its time and its time step, which its
+// solver sets: declared as a variable, such a name would take an equation
+// that no line gives it.
+constexpr const char* timeName = "t";
+constexpr const char* deltaTimeName = "dT";
 bool isTimeName(std::string_view name);
 } // namespace sc

@@ -205,13 +205,6 @@ bool ModelLoader::reportCopyClash(UserLabel kind, const td::StringExt& name)
     return true;
 }
 
-namespace
-{
-// A dynamic model's own parameters: its time step and its time.
-constexpr const char* deltaTimeName = "dT";
-constexpr const char* timeName = "t";
-} // namespace
-
 // Dynamic models get the time step "dT" and the time "t" as parameters of
 // the main model, after the declared ones, unless they declare them.
 void ModelLoader::addTimeDomainParams()

@@ -73,5 +73,5 @@ ExpressionCheck checkDeclaredName(std::string_view name, bool complex)
     return reserved ? ExpressionCheck {&languageWord, 1} : ExpressionCheck {};
 }
 
-bool isTimeName(std::string_view name) { return name == "t" || name == "dT"; }
+bool isTimeName(std::string_view name) { return name == timeName || name == deltaTimeName; }
 } // namespace sc

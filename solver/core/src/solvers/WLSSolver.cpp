@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace SL_NS
@@ -494,27 +495,41 @@ WLSSolver::Rows WLSSolver::examineRows()
 // the test relaxed to the rounding of one operation, and stays so for the
 // rest of the solve (its later iterations have the same weights). A relaxed
 // factorisation that fails is left to the diagnosis.
-bool WLSSolver::solveNormalEquations()
+bool WLSSolver::solveNormalEquations(std::optional<Diagnosis>& diagnosis)
 {
     if (_pSparse->solve())
         return true;
-    if (_rankTestRelaxed || (hasConstraints() && dependentConstraint() >= 0))
+    if (_rankTestRelaxed)
         return false;
-    const Rows rows = examineRows();
-    if (!rows.determined || !(rows.lightestShare > std::numeric_limits<double>::epsilon()))
+    diagnosis = diagnose();
+    const Rows& rows = diagnosis->rows;
+    if (diagnosis->dependentConstraint >= 0 || !rows.determined ||
+        !(rows.lightestShare > std::numeric_limits<double>::epsilon()))
         return false;
     _rankTestRelaxed = true;
     _pSparse->relaxRankTest(true);
     return _pSparse->solve();
 }
 
-sc::Solution WLSSolver::failToSolve(bool atStart)
+WLSSolver::Diagnosis WLSSolver::diagnose()
+{
+    Diagnosis diagnosis;
+    if (hasConstraints())
+        diagnosis.dependentConstraint = dependentConstraint();
+    if (diagnosis.dependentConstraint < 0)
+        diagnosis.rows = examineRows();
+    return diagnosis;
+}
+
+sc::Solution WLSSolver::failToSolve(bool atStart, std::optional<Diagnosis> diagnosis)
 {
     // sqrt(-1) or 1/0 would show as normal equations without a solution,
     // with no line: the row is named instead.
     if (reportNonFiniteRows(atStart ? nonFiniteAtStart : nonFiniteAfterStep))
         return finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
-    const std::size_t constraint = std::size_t(hasConstraints() ? dependentConstraint() : -1);
+    if (!diagnosis)
+        diagnosis = diagnose();
+    const std::size_t constraint = std::size_t(diagnosis->dependentConstraint);
     if (constraint < _constraintOrigins.size())
     {
         reportRowFailure("@CE.WLSECDependent", _constraintOrigins[constraint]);
@@ -523,7 +538,7 @@ sc::Solution WLSSolver::failToSolve(bool atStart)
     finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);
     // Determined by the rows at unit norm, the system fails by its weights
     // alone: its last factorisation names the variable.
-    const Rows rows = examineRows();
+    const Rows& rows = diagnosis->rows;
     const int column = rows.determined ? _pSparse->singularColumn() : rows.undetermined;
     const char* key = rows.determined ? "@CE.WLSEWeightsApart" : "@CE.WLSEUndetermined";
     if (column >= 0 && column < _nVars && _pLog)
@@ -552,8 +567,9 @@ struct WLSSolver::Pass
             s.evaluateMeasurements();
             s.formNormalEquations();
             const bool atStart = number == 1 && i == 1;
-            if (!s.solveNormalEquations())
-                return s.failToSolve(atStart);
+            std::optional<Diagnosis> diagnosis;
+            if (!s.solveNormalEquations(diagnosis))
+                return s.failToSolve(atStart, diagnosis);
             // A step that is not finite never converges: it fails.
             const double step = s.takeStep();
             if (!std::isfinite(step))

@@ -21,6 +21,8 @@
 #include <solvers/ConjugateConstraints.h>
 #include <solvers/NRSolver.h>
 
+#include <optional>
+
 namespace sparse
 {
 template <typename TIndex, typename T>
@@ -93,12 +95,6 @@ private:
     // A measurement or constraint of the last evaluation whose value is not
     // finite is named under key; true when there is one.
     bool reportNonFiniteRows(const char* key) const;
-    // The system of an iteration has no solution: the solve ends, naming the
-    // cause in the log (a measurement or constraint without a finite value,
-    // a constraint that repeats or contradicts the others, a variable that
-    // the measurements leave undetermined, or one they determine only
-    // through weights too far apart) where it can be found.
-    sc::Solution failToSolve(bool atStart);
     // The constraint that depends on the others (repeats or contradicts
     // them) at the present point, or -1 when they are independent.
     int dependentConstraint();
@@ -111,8 +107,25 @@ private:
         double lightestShare; // see RowNorms::lightestShare
     };
     Rows examineRows();
-    // Solves the system of an iteration; false when it has no solution.
-    bool solveNormalEquations();
+    // Why the system of an iteration has no solution, as the rows and the
+    // constraints tell: a constraint that depends on the others (-1: none),
+    // else the rows whatever the weights.
+    struct Diagnosis
+    {
+        int dependentConstraint = -1;
+        Rows rows {};
+    };
+    Diagnosis diagnose();
+    // Solves the system of an iteration; false when it has no solution,
+    // with the diagnosis when its failure asked for one.
+    bool solveNormalEquations(std::optional<Diagnosis>& diagnosis);
+    // The system of an iteration has no solution: the solve ends, naming the
+    // cause in the log (a measurement or constraint without a finite value,
+    // a constraint that repeats or contradicts the others, a variable that
+    // the measurements leave undetermined, or one they determine only
+    // through weights too far apart) where it can be found; the diagnosis
+    // is made here unless the solve made it.
+    sc::Solution failToSolve(bool atStart, std::optional<Diagnosis> diagnosis = std::nullopt);
 
     sparse::ISolver<Value, int>* _pSparse = nullptr;
     sparse::IMatrix<int, Value>* _pH = nullptr;

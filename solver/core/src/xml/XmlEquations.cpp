@@ -230,10 +230,12 @@ ExpressionTree* XmlModelReader::parseBranchEquation(const TNode& branch, bool is
         fail("More than one Eq in @ statement for condition: @", name, condition);
         return nullptr;
     }
-    if (!pFx && !checkEqForm(eq, name, 0))
-        return nullptr;
     if (!pFx)
+    {
+        if (!checkEqForm(eq, name, 0))
+            return nullptr;
         pFx = eq.getAttribValueStrPtr("fx");
+    }
     ExpressionTree* pTree = newTree();
     if (pFx)
     {

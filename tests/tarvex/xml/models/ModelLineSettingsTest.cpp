@@ -18,12 +18,6 @@ template <typename T>
 constexpr bool isComplex = std::is_same_v<T, Z>;
 
 template <typename T>
-std::string domainOf()
-{
-    return isComplex<T> ? "cmplx" : "real";
-}
-
-template <typename T>
 std::string otherDomain()
 {
     return isComplex<T> ? "real" : "cmplx";

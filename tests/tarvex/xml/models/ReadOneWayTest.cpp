@@ -46,12 +46,6 @@ std::string withChild(const std::string& childAttribs, const std::string& domain
         </Model></Init>)";
 }
 
-template <typename T>
-std::string domainOf()
-{
-    return std::is_same_v<T, double> ? "real" : "cmplx";
-}
-
 const std::string both = ": an Eq is an equation (fx) or a condition (cond) with its Then and Else, not both";
 const std::string oneWord =
     "Not one name: a name is one word of letters, digits and '_', and does not begin with a digit [@ML.NameNotOneWord]";
