@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine (scripts/setup.sh), checks the formatting and the
 # layers of the solver sources, then builds and runs every test in a normal
-# and in a sanitizer build, and fuzzes every reader briefly.
+# and in a sanitizer build, runs the model corpus kept beside the project
+# against the normal build, and fuzzes every reader briefly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,6 +30,15 @@ scripts/check_layers.sh
 
 echo "== normal build"
 run_flavour build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== model corpus"
+# Models written as users write them, with independent reference values;
+# the corpus is kept beside the project, never in it (CORPUS names another).
+corpus=${CORPUS:-$root/../shared/corpus}
+if [ ! -f "$corpus/run.py" ]; then
+  echo "corpus: no run.py in $corpus: the model corpus must stand beside the project"
+  exit 1
+fi
+"$python" "$corpus/run.py" --module-dir build/release/bin --include-dir Common/Include
 echo "== sanitizer build"
 # A report needs the lines of its stack, not full debug information, which
 # costs a tenth of this build.
