@@ -123,6 +123,9 @@ private:
     // The root element and the model kinds.
     template <typename TNode>
     bool checkModelTypeAndDomain(const TNode& root, const char* type);
+    // The entry of a document of another type (sc::modeltype) or domain
+    // than the solver's, after the refusal; false.
+    bool failOtherKind(const char* refusal, int type, bool complex);
     // A child model in Init is read as an NR model.
     enum class ModelKind : std::uint8_t
     {

@@ -110,7 +110,9 @@ const std::string oneMeasurement = R"(<Vars><Var name="m"/></Vars><MeasEqs><Eq f
 TEST(XmlWLSModelErrors, ModelAndWeights)
 {
     const Case cases[] = {
-        {"type", xmlModel(R"(type="NR" domain="real")", oneMeasurement), "(0,Other):Model type is not WLS"},
+        {"type", xmlModel(R"(type="NR" domain="real")", oneMeasurement),
+         "(0,Other):Model type is not WLS. The document is a real NR model: read it with a solver made by "
+         "sc::createDblNRSolver [MS.OtherModelKind]"},
         {"no MeasEqs", real(R"(<Vars><Var name="m"/></Vars>)"),
          "(0,Other):MeasEqs node is not specified! Missing MeasEqs tag!"},
         {"MeasEqs without Eq", real(R"(<Vars><Var name="m"/></Vars><MeasEqs/>)"), "(0,Other):No measurement equations"},
