@@ -104,8 +104,7 @@ bool XmlModelReader::readChildSettings(const TNode& model, ChildSettings& settin
     if (!readIterationLimit(model.getAttribValueStrPtr("maxIter"), "child model " + std::string(pName->c_str()),
                             settings.maxIter))
         return false;
-    settings.alwaysOn = isTrue(model.getAttribValueStrPtr("alwaysOn"));
-    return true;
+    return readFlag(model, "alwaysOn", settings.alwaysOn);
 }
 
 template <typename TNode>

@@ -70,7 +70,7 @@ TEST(XmlWLSModel, StatisticsAndGenerators)
     const std::string doc = real(R"xml(
         <Stats names=" st , t"/>
         <RndGens><RndGen name="g" type="Uniform" min="2" max="2"/>
-                 <RndGen name="k" type="Uniform" real="no" min="5.9" max="5.2"/></RndGens>
+                 <RndGen name="k" type="Uniform" real="false" min="5.9" max="5.2"/></RndGens>
         <Vars><Var name="m"/></Vars>
         <Params><Param name="p"/><Param name="q"/><Param name="u"/></Params>
         <MeasEqs><Eq fx="m = p" w="2"/></MeasEqs>
