@@ -11,16 +11,9 @@ namespace test
 {
 namespace
 {
-// A hundred under the sanitizers, some thirty times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr unsigned models = 100;
-#else
-constexpr unsigned models = 400;
-#endif
-
 TEST(GeneratedKinds, OnlyTheReadersOfAModelsKindReadIt)
 {
-    for (unsigned seed = 1; seed <= models; ++seed)
+    for (unsigned seed = 1; seed <= generatedModels; ++seed)
     {
         Choices choices(seed);
         const GeneratedCase g = generateCase(choices);

@@ -6,7 +6,6 @@
 // was: << 100 fed 100 as well. Each flag is written in every spelling; each
 // feed beside its form without the comment; the numbers are worked out by
 // hand.
-#include <LoaderSupport.h>
 #include <TwoRoads.h>
 #include <XmlEscape.h>
 #include <XmlModelSupport.h>
@@ -21,7 +20,8 @@ namespace test
 {
 namespace
 {
-// What a road read: x after a solve or ten steps of 0.1, and the counts.
+// What a road read: x after a solve or ten steps of 0.1 (NaN when it did
+// not load), and the counts.
 struct Read
 {
     bool loaded = false;
@@ -32,47 +32,31 @@ struct Read
 };
 
 template <typename T>
-Read finish(sc::ISolver<T>* pSolver, Read read)
+Read readOf(const RoadOutcome<T>& outcome)
 {
-    if (read.loaded)
-    {
-        const sc::Solution status = pSolver->getITime()
-                                        ? (pSolver->reset(0) ? pSolver->step(10) : sc::Solution::SolutionError)
-                                        : pSolver->solve();
-        T x {};
-        if (status == sc::Solution::OK && pSolver->getVariableValue("x", x))
-            read.x = std::real(x);
-        read.nVars = pSolver->getNumberVariables();
-        read.nOut = pSolver->getNoOfOutSymbols();
-    }
-    pSolver->release();
+    Read read {outcome.loaded, outcome.errors, std::nan(""), outcome.nVariables, outcome.nOutputs};
+    for (const auto& [name, value] : outcome.values)
+        if (name == "x" && outcome.status == sc::Solution::OK)
+            read.x = std::real(value);
     return read;
+}
+
+template <typename T>
+RoadSettings settingsOf(const char* type)
+{
+    return {type, !std::is_same_v<T, double>, 0, 0.1, false};
 }
 
 template <typename T>
 Read byText(const std::string& text, const char* type)
 {
-    Load load;
-    sc::ISolver<T>* pSolver = factoryOf<T>(type)(&load.log, 100);
-    load.fromString(text);
-    Read read;
-    read.loaded = load.ok && pSolver->init(&load.naming, load.model.get(), true);
-    for (const auto& e : load.log.entries)
-        read.errors += e.text + "\n";
-    // The model objects give a text's solver the header's step.
-    if (read.loaded && pSolver->getITime())
-        pSolver->setIntegrationStepSize(0.1);
-    return finish(pSolver, read);
+    return readOf(byModelText<T>(text, settingsOf<T>(type)));
 }
 
 template <typename T>
 Read byXmlText(const std::string& xml, const char* type)
 {
-    sc::ISolver<T>* pSolver = factoryOf<T>(type)(nullptr, 100);
-    Read read;
-    read.loaded = pSolver->init(td::String(xml.c_str()), sc::SourceType::Memory);
-    read.errors = pSolver->getLastErrorStr().c_str();
-    return finish(pSolver, read);
+    return readOf(byXml<T>(xml, settingsOf<T>(type)));
 }
 
 // A place where a flag stands, written both ways with the flag's value
