@@ -2,6 +2,7 @@
 
 #include <sc/HeaderParam.h>
 #include <sc/ModelLevel.h>
+#include <sc/ModelType.h>
 #include <mu/Assert.h>
 #include <sc/TokenizedModel.h>
 #include <td/Variant.h>
@@ -16,10 +17,6 @@ namespace
 {
 using LogType = sc::ILog::Type;
 
-// Model types of the model information.
-constexpr std::uint8_t odeModel = 2;
-constexpr std::uint8_t undefinedModel = 4;
-
 constexpr double defaultPrecision = 1e-6;
 
 // The loader reports nothing for a file it cannot open.
@@ -30,11 +27,11 @@ bool canOpen(const td::String& path)
 } // namespace
 
 template <typename T, typename X>
-BaseModel<T, X>::BaseModel(SolverMaker makeSolver, Solver* pSolver, unsigned maxIter, std::uint8_t modelTypes)
+BaseModel<T, X>::BaseModel(SolverMaker makeSolver, Solver* pSolver, unsigned maxIter, std::uint8_t modelType)
     : _pSolver(pSolver)
     , _makeSolver(makeSolver)
     , _maxIter(maxIter)
-    , _modelTypes(modelTypes)
+    , _modelType(modelType)
 {
 }
 
@@ -129,22 +126,17 @@ template <typename T, typename X>
 bool BaseModel<T, X>::init(const sc::TokenizedModel& model)
 {
     const sc::_MI& info = model.getModelInfo(sc::ModelLevel::Main);
-    if (info.type == undefinedModel)
+    if (info.type == sc::modeltype::undefined)
     {
         logKey("MS.UndefindeModelType");
         return false;
     }
     int limit = 0;
-    if (info.type != odeModel && !readIterationLimit(model, limit))
+    if (info.type != sc::modeltype::ODE && !readIterationLimit(model, limit))
         return false;
     double dT = 0;
     if (model.getHeaderParamValue(sc::HeaderParam::dTime, dT) <= 0)
         dT = 0;
-    if (std::is_same_v<T, double> && info.complex)
-    {
-        logError("Cannot use complex domain model with real domain solver!");
-        return false;
-    }
     if (!readsKindOf(info))
         return false;
     _solverUsed = true;
@@ -172,9 +164,14 @@ template <typename T, typename X>
 bool BaseModel<T, X>::readsKindOf(const sc::_MI& info) const
 {
     const bool complex = info.complex != 0;
-    if ((_modelTypes & modelTypeBit(info.type)) && complex == !std::is_same_v<T, double>)
+    constexpr bool complexObject = !std::is_same_v<T, double>;
+    if (info.type == _modelType && complex == complexObject)
         return true;
-    static constexpr const char* typeNames[] = {"NL", "WLS", "ODE", "DAE"};
+    if (complex && !complexObject)
+        logError("Cannot use complex domain model with real domain solver!");
+    // No model object steps a complex model: a real one has nothing to name.
+    if (complex && !complexObject && info.type >= sc::modeltype::ODE)
+        return false;
     static constexpr const char* factories[] = {
         "createRealStaticModel with the problem NLE",
         "createRealStaticModel with the problem WLS",
@@ -183,9 +180,9 @@ bool BaseModel<T, X>::readsKindOf(const sc::_MI& info) const
         "createComplexStaticModel (sc::createCmplxStaticModel in C++) with the problem NLE",
         "createComplexStaticModel (sc::createCmplxStaticModel in C++) with the problem WLS",
     };
-    const std::string kind = std::string(complex ? "complex " : "real ") + typeNames[info.type];
+    const std::string kind = std::string(complex ? "complex " : "real ") + std::string(sc::textModelTypes[info.type]);
     // no complex dynamic model exists: its real factory names the nearest
-    const unsigned factory = complex && info.type < 2 ? 4 + info.type : info.type;
+    const unsigned factory = complex && info.type < sc::modeltype::ODE ? 4 + info.type : info.type;
     logKey("MS.OtherModelKind", kind.c_str(), factories[factory]);
     return false;
 }

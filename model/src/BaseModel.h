@@ -17,10 +17,6 @@ struct _MI;
 
 // The iteration limit where neither the text nor the factory gives one.
 constexpr unsigned defaultIterationLimit = 200;
-// A model type of the Model line (NL 0, WLS 1, ODE 2, DAE 3) as a bit of the
-// set of types a model object reads.
-constexpr std::uint8_t modelTypeBit(unsigned type) { return std::uint8_t(1u << type); }
-
 template <typename T, typename X>
 class BaseModel : public sc::IModel<T, X>
 {
@@ -34,8 +30,9 @@ public:
     using SolverMaker = Solver* (*)(sc::ILog* pLog, unsigned maxIter);
 
     // maxIter: the factory's iteration limit, which every new solver starts
-    // from; modelTypes: the bits of the model types its texts may have.
-    BaseModel(SolverMaker makeSolver, Solver* pSolver, unsigned maxIter, std::uint8_t modelTypes);
+    // from; modelType: the type of the Model line of the texts it reads
+    // (sc::modeltype).
+    BaseModel(SolverMaker makeSolver, Solver* pSolver, unsigned maxIter, std::uint8_t modelType);
     BaseModel(const BaseModel&) = delete;
     BaseModel& operator=(const BaseModel&) = delete;
 
@@ -70,8 +67,10 @@ private:
     static bool isSymbolName(const td::String& name);
     bool load(const td::String& source, bool isFile);
     bool init(const sc::TokenizedModel& model);
-    // A text of another kind would fail its compile with counts that hide
-    // the cause: false, naming the text's kind and the factory it needs.
+    // A text of another type or domain would fail its compile with counts
+    // that hide the cause, or run by another method than its author chose
+    // (an ODE text stepped by the trapezoid): false, naming the text's kind
+    // and the factory it needs.
     bool readsKindOf(const sc::_MI& info) const;
     // The maxIter that the header states as the new limit; 0 keeps the
     // solver's limit (the Model line's or the factory's). False for a limit
@@ -85,7 +84,7 @@ private:
     sc::Naming _naming;
     SolverMaker _makeSolver;
     unsigned _maxIter;
-    std::uint8_t _modelTypes;
+    std::uint8_t _modelType;
     // The solver has read (or tried to read) a model: a later load needs a
     // fresh one, since a solver is not made to read twice.
     bool _solverUsed = false;

@@ -4,6 +4,7 @@
 #include "StaticSolver.h"
 
 #include <sc/ModelFactory.h>
+#include <sc/ModelType.h>
 #include <sc/SCLib.h>
 #include <sc/SolverFactory.h>
 
@@ -49,26 +50,23 @@ sc::ISolver<double>* makeDblDAESolver(sc::ILog* pLog, unsigned maxIter)
 
 sc::ISolver<double>* makeDblODESolver(sc::ILog* pLog, unsigned) { return sc::createDblODESolver(pLog); }
 
-// A problem kind: how its model object makes a solver, and the model types
-// of the texts it reads.
+// A problem kind: how its model object makes a solver, and the model type
+// of the texts it reads: an integrator reads the texts of its own method
+// only, an ODE text is no DAE text stepped by the trapezoid.
 template <typename Model>
 struct Kind
 {
     typename Model::SolverMaker makeSolver = nullptr;
-    std::uint8_t modelTypes = 0;
+    std::uint8_t modelType = sc::modeltype::undefined;
 };
-
-constexpr std::uint8_t nl = modelTypeBit(0), wls = modelTypeBit(1);
-// Either integrator reads an explicit and an implicit model alike.
-constexpr std::uint8_t dynamic = modelTypeBit(2) | modelTypeBit(3);
 
 // No solver for a value outside the enumeration.
 Kind<StaticSolver<double>> realStaticKind(sc::IStatic::Problem problem)
 {
     switch (problem)
     {
-    case sc::IStatic::Problem::NLE: return {makeDblNRSolver, nl};
-    case sc::IStatic::Problem::WLS: return {makeDblWLSSolver, wls};
+    case sc::IStatic::Problem::NLE: return {makeDblNRSolver, sc::modeltype::NL};
+    case sc::IStatic::Problem::WLS: return {makeDblWLSSolver, sc::modeltype::WLS};
     }
     return {};
 }
@@ -77,8 +75,8 @@ Kind<StaticSolver<Cmplx>> cmplxStaticKind(sc::IStatic::Problem problem)
 {
     switch (problem)
     {
-    case sc::IStatic::Problem::NLE: return {makeCmplxNRSolver, nl};
-    case sc::IStatic::Problem::WLS: return {makeCmplxWLSSolver, wls};
+    case sc::IStatic::Problem::NLE: return {makeCmplxNRSolver, sc::modeltype::NL};
+    case sc::IStatic::Problem::WLS: return {makeCmplxWLSSolver, sc::modeltype::WLS};
     }
     return {};
 }
@@ -87,8 +85,8 @@ Kind<DynamicSolver> realDynamicKind(sc::IDynamic::Problem problem)
 {
     switch (problem)
     {
-    case sc::IDynamic::Problem::ODE: return {makeDblODESolver, dynamic};
-    case sc::IDynamic::Problem::DAE: return {makeDblDAESolver, dynamic};
+    case sc::IDynamic::Problem::ODE: return {makeDblODESolver, sc::modeltype::ODE};
+    case sc::IDynamic::Problem::DAE: return {makeDblDAESolver, sc::modeltype::DAE};
     }
     return {};
 }
@@ -120,7 +118,7 @@ Model* createModel(const Kind<Model>& kind, sc::ILog* pLog, unsigned maxIter)
         return nullptr;
     try
     {
-        return new Model(makeSolver, pSolver, maxIter, kind.modelTypes);
+        return new Model(makeSolver, pSolver, maxIter, kind.modelType);
     }
     catch (...)
     {

@@ -17,6 +17,14 @@
 
 namespace test
 {
+// How many models a test generates: a few hundred, a fraction of a second;
+// a sanitizer build, some thirty times slower, a hundred.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned generatedModels = 100;
+#else
+constexpr unsigned generatedModels = 400;
+#endif
+
 struct GeneratedCase
 {
     RandomModel model;

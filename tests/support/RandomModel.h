@@ -122,6 +122,24 @@ inline Statement ifStatement(std::string condition, std::vector<Statement> then,
     return s;
 }
 
+// How a model spells its flags (out, conj, enabled, alwaysOn, and a
+// generator's integer, which XML writes as real): in one of the spellings
+// that model text reads (true, 1, 2.5; false, 0, 0.0) and XML reads alike,
+// or in XML, where given, in the True and False of stored documents.
+struct FlagSpelling
+{
+    std::string on = "true", off = "false";
+    std::string xmlOn, xmlOff; // empty: as in model text
+    bool written = false;      // a flag at its default is written out too
+
+    const std::string& text(bool isOn) const { return isOn ? on : off; }
+    const std::string& xml(bool isOn) const
+    {
+        const std::string& stored = isOn ? xmlOn : xmlOff;
+        return stored.empty() ? text(isOn) : stored;
+    }
+};
+
 struct LimitGroup
 {
     std::string enabled; // "true", "false", or empty for the default (on)
@@ -153,6 +171,8 @@ struct RandomModel
     std::vector<RandomModel> subModels;
     bool copiesParams = false; // the sub-model reads the main parameters as its own
     std::string subModelName;
+    bool alwaysOn = false; // a dynamic model's sub-model: solved before every step
+    FlagSpelling flags;    // a sub-model's are its main model's
 };
 
 inline bool isDynamic(const RandomModel& m) { return m.kind == ModelKind::ODE || m.kind == ModelKind::DAE; }

@@ -81,6 +81,7 @@ public:
         if (_dynamic)
             m.step = pick({"0.1", "0.05", "0.2", "0.025"});
         m.allOut = _c.percent(15);
+        m.flags = flagSpelling();
         inputs(m);
         for (unsigned i = between(0, 2); i > 0; --i)
             derived(m, _preProcTargets);
@@ -135,6 +136,26 @@ private:
                            {"(0.5 - 2i)", "(0.5 + 2i)"},
                            {"2i", "(-2i)"},
                            {"(-1.5 + 1i)", "(-1.5 - 1i)"}});
+    }
+
+    // The spellings of the model's flags: every one that both roads read.
+    FlagSpelling flagSpelling()
+    {
+        FlagSpelling f;
+        f.on = pick({"true", "true", "1", "2.5", "-1", "1e3", "2."});
+        f.off = pick({"false", "false", "0", "0.0", "-0"});
+        if (_c.percent(25))
+            f.xmlOn = "True";
+        if (_c.percent(25))
+            f.xmlOff = "False";
+        f.written = _c.percent(40);
+        return f;
+    }
+
+    // A comment of a feed line that holds what a feed holds: << and <.
+    std::string feedComment()
+    {
+        return _c.percent(50) ? pick({"was: << 100", "<< x", "a < b", "r = 5 << 2", "<<"}) : "";
     }
 
     // Parameters the equations read, declared with values.
@@ -708,7 +729,7 @@ private:
         // A statistic fed two values a step, and what it says.
         const std::string stat = name({"st", "stat"});
         m.statistics.push_back(stat);
-        m.postProc.push_back(assignment(stat, "<<", readBack(m) + " << " + readBack(m)));
+        m.postProc.push_back(assignment(stat, "<<", readBack(m) + " << " + readBack(m), feedComment()));
         const std::string target = derived(m, _results);
         m.postProc.push_back(
             assignment(target, "=", std::string(pick({"avg", "smin", "smax", "var", "dev"})) + "(" + stat + ")"));
@@ -731,6 +752,9 @@ private:
         RandomModel s;
         s.complex = _complex;
         s.conjugates = sub._conj;
+        s.flags = m.flags;
+        // Solved again before every step, at the time it starts from.
+        s.alwaysOn = _dynamic && _c.percent(40);
         if (_c.percent(40))
             sub.inputs(s);
         for (unsigned i = between(0, 1); i > 0; --i)

@@ -38,12 +38,25 @@ public:
         _text += std::string(2 * depth, ' ') + text + (comment.empty() ? "" : " // " + comment) + "\n";
     }
 
+    // A flag's attribute as the model spells it; empty where it stands at
+    // its default and the model writes no defaults.
+    std::string flag(const char* name, bool on, bool byDefault) const
+    {
+        return on == byDefault && !_flags.written ? "" : std::string(name) + " = " + _flags.text(on);
+    }
+
+    static std::string joined(const std::string& a, const std::string& b)
+    {
+        return a.empty() || b.empty() ? a + b : a + ", " + b;
+    }
+
     void declarations(const RandomModel& m, unsigned depth)
     {
+        _flags = m.flags;
         // A complex static model has conjugate variables unless it says not.
-        const bool conjOff = m.complex && !m.conjugates && !isDynamic(m);
-        const std::string attributes = std::string(m.allOut ? "out = true" : "") + (m.allOut && conjOff ? ", " : "") +
-                                       (conjOff ? "conj = false" : "");
+        const bool complexStatic = m.complex && !isDynamic(m);
+        const std::string attributes =
+            joined(flag("out", m.allOut, false), complexStatic ? flag("conj", m.conjugates, true) : "");
         line(depth, attributes.empty() ? "Vars" : "Vars [" + attributes + "]");
         symbols(m.vars, depth + 1);
         if (!m.params.empty())
@@ -68,19 +81,22 @@ public:
     void symbols(const std::vector<Declaration>& declarations, unsigned depth)
     {
         for (const Declaration& d : declarations)
-            line(depth, d.name + (d.value.empty() ? "" : " = " + expr(d.value)) + (d.out ? " [out = true]" : ""),
+        {
+            const std::string out = flag("out", d.out, false);
+            line(depth, d.name + (d.value.empty() ? "" : " = " + expr(d.value)) + (out.empty() ? "" : " [" + out + "]"),
                  d.comment);
+        }
     }
 
-    static std::string generatorAttributes(const RandomGenerator& g)
+    std::string generatorAttributes(const RandomGenerator& g) const
     {
         static const char* const types[] = {"Uniform", "Uniform", "Bernoulli", "Gauss",  "LogGauss",
                                             "Expo",    "Poisson", "Gamma",     "ChiSqr", "Student"};
         std::string out = "[type = " + std::string(types[int(g.type)]);
         for (const auto& [name, value] : g.parameters)
             out += ", " + name + " = " + value;
-        if (g.type == Distribution::UniformInteger)
-            out += ", integer = true";
+        if (g.type == Distribution::UniformInteger || g.type == Distribution::Uniform)
+            out = joined(out, flag("integer", g.type == Distribution::UniformInteger, false));
         return out + "]";
     }
 
@@ -166,7 +182,10 @@ public:
         line(depth, "Limits");
         for (const LimitGroup& g : m.limits)
         {
-            line(depth + 1, g.enabled.empty() ? "group" : "group [enabled = " + g.enabled + "]");
+            // As the generator chose it, or at its default (on).
+            const std::string enabled =
+                g.enabled.empty() ? flag("enabled", true, true) : "enabled = " + _flags.text(g.enabled == "true");
+            line(depth + 1, enabled.empty() ? "group" : "group [" + enabled + "]");
             statements(g.statements, depth + 2);
             line(depth + 1, "end");
         }
@@ -176,6 +195,7 @@ public:
 
 private:
     bool _copies;
+    FlagSpelling _flags;
 };
 
 inline const char* textType(ModelKind kind)
@@ -219,6 +239,8 @@ inline std::string modelTextOf(const RandomModel& m)
             attributes.insert(attributes.size() - 1, ", copyPars = -1");
         if (sub.maxIter)
             attributes.insert(attributes.size() - 1, ", maxIter = " + std::to_string(sub.maxIter));
+        if (sub.alwaysOn || m.flags.written)
+            attributes.insert(attributes.size() - 1, ", alwaysOn = " + m.flags.text(sub.alwaysOn));
         main.line(1, "SubModel " + attributes);
         randomtext::Writer writer(m.copiesParams);
         writer.declarations(sub, 2);

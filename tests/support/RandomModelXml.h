@@ -27,8 +27,16 @@ inline std::string attribute(const char* name, const std::string& value)
 class Writer
 {
 public:
+    // A flag's attribute as the model spells it; empty where it stands at
+    // its default and the model writes no defaults.
+    std::string flag(const char* name, bool on, bool byDefault) const
+    {
+        return on == byDefault && !_flags.written ? "" : attribute(name, _flags.xml(on));
+    }
+
     void declarations(const RandomModel& m)
     {
+        _flags = m.flags;
         if (!m.statistics.empty())
         {
             std::string names;
@@ -43,9 +51,10 @@ public:
                 _text += "  <RndGen" + attribute("name", xmlEscaped(g.name)) + generatorAttributes(g) + "/>\n";
             _text += "</RndGens>\n";
         }
-        const bool conj = m.complex && m.conjugates && !isDynamic(m);
-        _text += "<Vars" + std::string(m.allOut ? attribute("out", "true") : "") +
-                 (conj ? attribute("conj", "true") : "") + ">\n";
+        // Conjugate variables are off unless Vars says so.
+        const bool complexStatic = m.complex && !isDynamic(m);
+        _text +=
+            "<Vars" + flag("out", m.allOut, false) + (complexStatic ? flag("conj", m.conjugates, false) : "") + ">\n";
         symbols("Var", m.vars);
         _text += "</Vars>\n<Params" + (m.step.empty() ? "" : attribute("dT", m.step)) + ">\n";
         symbols("Param", m.params);
@@ -57,18 +66,19 @@ public:
         for (const Declaration& d : declarations)
             _text += std::string("  <") + element + attribute("name", xmlEscaped(d.name)) +
                      (d.value.empty() ? "" : attribute("val", expression(d.value, d.comment))) +
-                     (d.out ? attribute("out", "true") : "") + "/>\n";
+                     flag("out", d.out, false) + "/>\n";
     }
 
-    static std::string generatorAttributes(const RandomGenerator& g)
+    std::string generatorAttributes(const RandomGenerator& g) const
     {
         static const char* const types[] = {"Uniform", "Uniform", "Bernoulli", "Gauss",  "LogGauss",
                                             "Expo",    "Poisson", "Gamma",     "ChiSqr", "Student"};
         std::string out = attribute("type", types[int(g.type)]);
         for (const auto& [name, value] : g.parameters)
             out += attribute(g.type == Distribution::Bernoulli && name == "p" ? "probTrue" : name.c_str(), value);
-        if (g.type == Distribution::UniformInteger)
-            out += attribute("real", "false");
+        // A uniform generator draws real numbers unless real says not.
+        if (g.type == Distribution::UniformInteger || g.type == Distribution::Uniform)
+            out += flag("real", g.type == Distribution::Uniform, true);
         return out;
     }
 
@@ -182,7 +192,10 @@ public:
             _text += "<Limits>\n";
             for (const LimitGroup& g : m.limits)
             {
-                _text += "<Group" + (g.enabled.empty() ? "" : attribute("enabled", g.enabled)) + ">\n";
+                // As the generator chose it, or at its default (on).
+                const std::string enabled = g.enabled.empty() ? flag("enabled", true, true)
+                                                              : attribute("enabled", _flags.xml(g.enabled == "true"));
+                _text += "<Group" + enabled + ">\n";
                 statements(g.statements);
                 _text += "</Group>\n";
             }
@@ -194,7 +207,8 @@ public:
         _text += "<Init>\n";
         for (const RandomModel& sub : m.subModels)
         {
-            _text += "<Model" + attribute("name", xmlEscaped(m.subModelName)) + rootAttributes(sub, true) + ">\n";
+            _text += "<Model" + attribute("name", xmlEscaped(m.subModelName)) + rootAttributes(sub, true) +
+                     flag("alwaysOn", sub.alwaysOn, false) + ">\n";
             model(sub);
             _text += "</Model>\n";
         }
@@ -215,6 +229,9 @@ public:
     }
 
     std::string _text;
+
+private:
+    FlagSpelling _flags;
 };
 } // namespace randomxml
 

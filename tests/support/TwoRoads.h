@@ -40,6 +40,8 @@ struct RoadOutcome
     bool loaded = false;
     sc::Solution status = sc::Solution::OK;
     std::vector<std::pair<std::string, T>> values; // every variable and parameter, by name
+    int nVariables = 0;
+    int nOutputs = 0; // output symbols
     std::string errors;
 };
 
@@ -62,7 +64,9 @@ void run(sc::ISolver<T>* pSolver, RoadOutcome<T>& out)
         out.status = pSolver->reset(0) ? pSolver->step(steps) : sc::Solution::SolutionError;
     else
         out.status = pSolver->solve();
-    const int n = pSolver->getNumberVariables() + pSolver->getNumberParameters();
+    out.nVariables = pSolver->getNumberVariables();
+    out.nOutputs = pSolver->getNoOfOutSymbols();
+    const int n = out.nVariables + pSolver->getNumberParameters();
     for (int i = 0; i < n; ++i)
     {
         T v {};

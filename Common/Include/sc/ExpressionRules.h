@@ -5,6 +5,7 @@
 // as something else.
 #include <sc/ModelRecords.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,12 +77,14 @@ std::uint32_t countTokens(std::string_view text, std::string& scratch);
 
 // A fault found at a column (counted in characters from 1) of a text;
 // argument fills the key's "@" where the fault has none of its own. No
-// fault: the text holds none.
+// fault: the text holds none, and an expression ends at the byte end of it,
+// where its comment begins (npos: at the text's end).
 struct ExpressionCheck
 {
     const ExpressionFault* fault = nullptr;
     std::uint32_t column = 0;
     const char* argument = nullptr;
+    std::size_t end = std::string_view::npos;
 };
 
 // The fault of the token the model-text tokenizer refused last when it
@@ -96,6 +99,8 @@ ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok);
 // XML attribute), read as one line of model text whose line breaks and tabs
 // are blanks: a character refusedCharacter names, a sign its role refuses,
 // or a comment after which the text goes on past a line break (it would end
-// the expression there).
+// the expression there). Without a fault, where the expression ends: the
+// comment is taken off there, as it never reaches a reader of model text,
+// before anything splits the text (a feed at its <<).
 ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, std::string& scratch);
 } // namespace sc

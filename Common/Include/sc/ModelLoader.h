@@ -197,8 +197,6 @@ private:
     bool endExpression(BodyState& st, std::uint32_t line, std::uint32_t column, const char* emptyKey);
     void closeOpener(BodyState& st, std::uint32_t endColumn);
     bool closedAtTheEnd(const BodyState& st);
-    // 0 NL, 1 WLS, 2 ODE, 3 DAE; -1 for any other text.
-    static int modelTypeOf(const char* text);
     static std::int32_t truncToInt32(double val);
     TokenizedModel::Lines& linesOf(int level) const;
     TokenizedModel::GroupCounts& groupsOf(int level) const;

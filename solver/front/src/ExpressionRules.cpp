@@ -219,7 +219,11 @@ ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, 
         if (t == Token::Comment)
         {
             const std::size_t start = scratch.size() - tok._text.length();
-            return goesOnAfterBreak(text, start) ? ExpressionCheck {&commentBeforeBreak, column} : ExpressionCheck {};
+            if (goesOnAfterBreak(text, start))
+                return {&commentBeforeBreak, column};
+            ExpressionCheck sound;
+            sound.end = start;
+            return sound;
         }
         if (t == Token::Error)
         {

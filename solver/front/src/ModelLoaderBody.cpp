@@ -14,6 +14,7 @@
 #include <sc/IterationLimit.h>
 #include <sc/Precision.h>
 #include <sc/ModelLoader.h>
+#include <sc/ModelType.h>
 #include <sc/SubModelDomain.h>
 #include <sc/SCLib.h>
 #include <mu/LineLoader.h>
@@ -848,23 +849,12 @@ const char* ModelLoader::iterationLimitKey(const _TokV& val)
 // its value; an explicit integrator reads no eps.
 void ModelLoader::warnAboutEps(_MI& info, std::uint32_t line, std::uint16_t column)
 {
-    constexpr std::uint8_t odeModel = 2;
-    const char* key = precisionWarning(info.eps, info.type != odeModel);
+    const char* key = precisionWarning(info.eps, info.type != modeltype::ODE);
     if (!key)
         return;
     if (!(info.eps > 0))
         info.eps = defaultPrecision;
     reportModelInfo(key, line, column, ILog::Type::Warning);
-}
-
-// Types match on their leading letters: "NL" on two, the others on three.
-int ModelLoader::modelTypeOf(const char* text)
-{
-    static constexpr const char* types[] = {"NL", "WLS", "ODE", "DAE"};
-    for (int i = 0; i < 4; ++i)
-        if (std::strncmp(text, types[i], std::strlen(types[i])) == 0)
-            return i;
-    return -1;
 }
 
 void ModelLoader::reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type,

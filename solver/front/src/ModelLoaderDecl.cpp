@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 #include <sc/ModelLoader.h>
+#include <sc/ModelType.h>
 #include <sc/NameRule.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
@@ -267,7 +268,10 @@ void ModelLoader::readModelAttribute(Tokenizer& tok, Token t, int level, ModelAt
         tok._complex = _complex;
     }
     else if (level == 0 && t == Token::Identifier && st.attribID == AttribID::type)
-        _dynamic = modelTypeOf(text) >= 2; // ODE or DAE
+    {
+        const int type = modelTypeOf(text);
+        _dynamic = type == modeltype::ODE || type == modeltype::DAE;
+    }
     else if (level == 1 && st.attribID == AttribID::copyPars && (t == Token::Integer || t == Token::Real))
         _copyCount = truncToInt32(mu::toDouble(text));
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 namespace test
 {
@@ -96,73 +99,101 @@ TEST(LoadAndSolve, ModelsThatCannotBeLoaded)
     }
 }
 
-// A text of another kind than the model object names its kind and the
-// factory whose object reads it; the two integrators read either dynamic kind.
-TEST(LoadAndSolve, EachModelObjectReadsItsKindOfText)
+// Every model object reads the texts of its own type and domain, and solves
+// or steps them to their closed forms; every other text is refused, naming
+// its kind and the factory whose object reads it (a real object keeps the
+// sentence it always gave a complex text before that).
+TEST(LoadAndSolve, EachModelObjectReadsItsKindOfTextOnly)
 {
-    using Load = std::function<bool(sc::ILog*, const std::string&)>;
-    const auto loadInto = [](auto* pModel, const std::string& model) {
-        const bool ok = pModel->initFromString(text(model));
-        pModel->release();
-        return ok;
+    using Z = std::complex<double>;
+    const auto model = [](const std::string& attribs, const std::string& group, const std::string& equations) {
+        return "Header:\n  dTime = 0.1\nend\nModel [" + attribs + "]\nVars [conj = false]\n  x = 1\n" + group + "\n" +
+               equations + "end\n";
     };
-    const Load realNLE = [&](sc::ILog* pLog, const std::string& m) {
-        return loadInto(sc::createRealStaticModel(sc::IStatic::Problem::NLE, pLog, 10), m);
-    };
-    const Load realWLS = [&](sc::ILog* pLog, const std::string& m) {
-        return loadInto(sc::createRealStaticModel(sc::IStatic::Problem::WLS, pLog, 10), m);
-    };
-    const Load cmplxNLE = [&](sc::ILog* pLog, const std::string& m) {
-        return loadInto(sc::createCmplxStaticModel(sc::IStatic::Problem::NLE, pLog, 10), m);
-    };
-    const Load cmplxWLS = [&](sc::ILog* pLog, const std::string& m) {
-        return loadInto(sc::createCmplxStaticModel(sc::IStatic::Problem::WLS, pLog, 10), m);
-    };
-    const Load ode = [&](sc::ILog* pLog, const std::string& m) {
-        return loadInto(sc::createRealDynamicModel(sc::IDynamic::Problem::ODE, pLog, 10), m);
-    };
-    const Load dae = [&](sc::ILog* pLog, const std::string& m) {
-        return loadInto(sc::createRealDynamicModel(sc::IDynamic::Problem::DAE, pLog, 10), m);
-    };
-    const auto model = [](const std::string& attribs, const std::string& group, const std::string& equation) {
-        return "Header:\nend\nModel [" + attribs + "]\nVars [conj = false]\nx = 1\n" + group + "\n" + equation +
-               "\nend\n";
-    };
-    const std::string nl = model("type = NL", "NLEs", "x = 2"), wls = model("type = WLS", "WLSEs", "x = 2 [w = 1]");
-    const std::string odeText = model("type = ODE", "ODEs", "x' = 1"), daeText = model("type = DAE", "ODEs", "x' = 1");
-    const std::string complexNL = model("type = NL, domain = cmplx", "NLEs", "x = 2i");
-    struct Case
+    struct Text
     {
-        const char* name;
-        const Load& load;
+        const char* kind; // as the refusal names it
         std::string model;
-        std::vector<std::string> named; // empty: the text loads
+        const char* factory; // whose object reads it
+        bool complex;
+        Z x; // after the solve, or after ten steps of 0.1
     };
-    const std::string realStatic = "createRealStaticModel with the problem ";
-    const Case cases[] = {
-        {"WLS into NLE", realNLE, wls, {"real WLS", realStatic + "WLS"}},
-        {"DAE into NLE", realNLE, daeText, {"real DAE", "createRealDynamicModel with the problem DAE"}},
-        {"NL into WLS", realWLS, nl, {"real NL", realStatic + "NLE"}},
-        {"real into complex", cmplxNLE, nl, {"real NL", realStatic + "NLE"}},
-        {"complex NL into complex WLS",
-         cmplxWLS,
-         complexNL,
-         {"complex NL", "createComplexStaticModel (sc::createCmplxStaticModel in C++) with the problem NLE"}},
-        {"NL into ODE", ode, nl, {"real NL", realStatic + "NLE"}},
-        {"complex into complex", cmplxNLE, complexNL, {}},
-        {"DAE into ODE", ode, daeText, {}},
-        {"ODE into DAE", dae, odeText, {}},
+    // x' = -x: Heun's step multiplies x by 1 - h + h^2/2 = 0.905, the
+    // trapezoid by (1 - h/2)/(1 + h/2) = 19/21.
+    const std::string complexStatic = "createComplexStaticModel (sc::createCmplxStaticModel in C++) with the problem ";
+    const Text texts[] = {
+        {"real NL", model("type = NL", "NLEs", "  x = 2\n"), "createRealStaticModel with the problem NLE", false, 2},
+        {"real WLS", model("type = WLS", "WLSEs", "  x = 2 [w = 1]\n  x = 4 [w = 1]\n"),
+         "createRealStaticModel with the problem WLS", false, 3},
+        {"real ODE", model("type = ODE", "ODEs", "  x' = -x\n"), "createRealDynamicModel with the problem ODE", false,
+         std::pow(0.905, 10)},
+        {"real DAE", model("type = DAE", "ODEs", "  x' = -x\n"), "createRealDynamicModel with the problem DAE", false,
+         std::pow(19.0 / 21.0, 10)},
+        {"complex NL", model("type = NL, domain = cmplx", "NLEs", "  x = 2i\n"), "", true, Z(0, 2)},
+        {"complex WLS", model("type = WLS, domain = cmplx", "WLSEs", "  x = 2i [w = 1]\n  x = 4i [w = 1]\n"), "", true,
+         Z(0, 3)},
     };
-    for (const Case& c : cases)
-    {
-        CollectingLog log;
-        EXPECT_EQ(c.load(&log, c.model), c.named.empty()) << c.name << "\n" << log;
-        if (c.named.empty())
-            continue;
-        ASSERT_EQ(log.entries.size(), 1u) << c.name << "\n" << log;
-        EXPECT_EQ(log.entries[0].text, "MS.OtherModelKind") << c.name;
-        EXPECT_EQ(log.entries[0].arguments, c.named) << c.name;
-    }
+    // A model object by the text it reads (the order of texts); loads a text
+    // and gives x after its solve or steps, or nothing when it is refused.
+    using Load = std::function<std::optional<Z>(sc::ILog*, const std::string&)>;
+    const auto run = [](auto* pModel, const std::string& text, auto&& solve) -> std::optional<Z> {
+        std::optional<Z> x;
+        if (pModel->initFromString(test::text(text)) && solve(pModel->getSolverInterface()) == S::OK)
+        {
+            typename std::remove_pointer_t<decltype(pModel)>::Values values;
+            pModel->getVariableValues(values);
+            x = Z(values[0]);
+        }
+        pModel->release();
+        return x;
+    };
+    const auto solve = [](auto* pStatic) { return pStatic->solve(); };
+    const auto step = [](sc::IDynamic* pDynamic) { return pDynamic->reset(0) ? pDynamic->step(10) : S::SolutionError; };
+    const Load objects[] = {
+        [&](sc::ILog* pLog, const std::string& t) {
+            return run(sc::createRealStaticModel(sc::IStatic::Problem::NLE, pLog, 10), t, solve);
+        },
+        [&](sc::ILog* pLog, const std::string& t) {
+            return run(sc::createRealStaticModel(sc::IStatic::Problem::WLS, pLog, 10), t, solve);
+        },
+        [&](sc::ILog* pLog, const std::string& t) {
+            return run(sc::createRealDynamicModel(sc::IDynamic::Problem::ODE, pLog, 10), t, step);
+        },
+        [&](sc::ILog* pLog, const std::string& t) {
+            return run(sc::createRealDynamicModel(sc::IDynamic::Problem::DAE, pLog, 10), t, step);
+        },
+        [&](sc::ILog* pLog, const std::string& t) {
+            return run(sc::createCmplxStaticModel(sc::IStatic::Problem::NLE, pLog, 10), t, solve);
+        },
+        [&](sc::ILog* pLog, const std::string& t) {
+            return run(sc::createCmplxStaticModel(sc::IStatic::Problem::WLS, pLog, 10), t, solve);
+        },
+    };
+    for (std::size_t o = 0; o < std::size(objects); ++o)
+        for (std::size_t k = 0; k < std::size(texts); ++k)
+        {
+            const Text& t = texts[k];
+            SCOPED_TRACE(std::string(t.kind) + " text into the object of text " + std::to_string(o));
+            CollectingLog log;
+            const std::optional<Z> x = objects[o](&log, t.model);
+            if (o == k)
+            {
+                ASSERT_TRUE(x) << log;
+                EXPECT_NEAR(std::abs(*x - t.x), 0, 1e-9);
+                continue;
+            }
+            EXPECT_FALSE(x);
+            const bool realObject = o < 4;
+            std::vector<std::string> expected;
+            if (t.complex && realObject)
+                expected.push_back("Cannot use complex domain model with real domain solver!");
+            expected.push_back("MS.OtherModelKind");
+            ASSERT_EQ(log.entries.size(), expected.size()) << log;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(log.entries[i].text, expected[i]);
+            const std::string factory = t.complex ? complexStatic + (k == 4 ? "NLE" : "WLS") : t.factory;
+            EXPECT_EQ(log.entries.back().arguments, (std::vector<std::string> {t.kind, factory}));
+        }
 }
 
 TEST(LoadAndSolve, IterationLimitFromTheHeaderThenTheModelLineThenTheFactory)

@@ -227,7 +227,7 @@ TEST(LoadValid, DynamicModelsGetTimeParameters)
         unsigned nParams;
     };
     const Case cases[] = {
-        {"ODE", "a\nb", 2, 3, 4u}, {"DAE", "t\na", 2, 0, 3u}, {"ODEx", "a", 1, 2, 3u}, {"NL", "a", -1, -1, 1u}};
+        {"ODE", "a\nb", 2, 3, 4u}, {"DAE", "t\na", 2, 0, 3u}, {"ODE", "a", 1, 2, 3u}, {"NL", "a", -1, -1, 1u}};
     for (const Case& c : cases)
     {
         test::Load ld;

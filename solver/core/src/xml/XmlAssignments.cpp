@@ -66,9 +66,8 @@ int XmlModelReader::compileText(const char* text, Evaluator* e)
     return tree.createPostFix(e) ? 0 : 3;
 }
 
-const char* XmlModelReader::getSymbolNameInAssignmentEq(const char* text, std::size_t& exprStart, char& type)
+const char* XmlModelReader::getSymbolNameInAssignmentEq(std::string_view all, std::size_t& exprStart, char& type)
 {
-    const std::string_view all(text);
     const std::size_t equals = all.find('=');
     const std::size_t shift = all.find("<<");
     std::size_t nameEnd = 0;
@@ -89,7 +88,8 @@ const char* XmlModelReader::getSymbolNameInAssignmentEq(const char* text, std::s
     }
     else
     {
-        fail("Missing missing '=' for numeric assignment eq or '<<' for stats assignment equation. Eq:@", text);
+        const std::string text(all);
+        fail("Missing missing '=' for numeric assignment eq or '<<' for stats assignment equation. Eq:@", text.c_str());
         return nullptr;
     }
     _name.assign(trimmed(all.substr(0, nameEnd)));
@@ -127,16 +127,18 @@ int XmlModelReader::parseAssignmentVariable(const char* name, unsigned char& fro
 
 bool XmlModelReader::parseAssignmentText(const td::StringExt& fx, Evaluator* e, Form form)
 {
-    const char* text = expressionOf(fx, sc::ExpressionRole::Assignment);
-    if (!text)
+    // Split without its comment, which may hold a << or an = of its own.
+    const std::optional<std::string_view> expression = expressionOf(fx, sc::ExpressionRole::Assignment);
+    if (!expression)
         return false;
     std::size_t exprStart = 0;
     char op = 0;
-    const char* pName = getSymbolNameInAssignmentEq(text, exprStart, op);
+    const char* pName = getSymbolNameInAssignmentEq(*expression, exprStart, op);
     if (!pName)
         return false;
     const std::string name(pName);
-    const char* rest = text + exprStart;
+    const std::string_view rest = expression->substr(exprStart);
+    const char* text = fx.c_str();
     if (op == '<')
     {
         if (parseStatsAssignment(name.c_str(), rest, e) < 0)
@@ -151,14 +153,14 @@ bool XmlModelReader::parseAssignmentText(const td::StringExt& fx, Evaluator* e, 
         return fail(texts.unknownTarget, name.c_str(), text);
     if (target < 0)
         return false;
-    const std::string expression(trimmed(rest));
+    const std::string value(trimmed(rest));
     _lastUsed.clean();
     _collecting = true;
-    switch (compileText(expression.c_str(), e))
+    switch (compileText(value.c_str(), e))
     {
-    case 1: return fail(texts.badExpression, expression.c_str(), text);
-    case 2: return fail(texts.noTree, expression.c_str(), text);
-    case 3: return form == Form::Limit ? fail(texts.noProgram, text) : fail(texts.noProgram, expression.c_str());
+    case 1: return fail(texts.badExpression, value.c_str(), text);
+    case 2: return fail(texts.noTree, value.c_str(), text);
+    case 3: return form == Form::Limit ? fail(texts.noProgram, text) : fail(texts.noProgram, value.c_str());
     default: break;
     }
     setAssignmentTarget(e, target, fromParent, part, op);

@@ -1,8 +1,10 @@
-// How the attributes of an XML model that hold expressions, names and
-// numbers are taken in: an expression as a line of model text would be, a
-// name as a model-text declaration would hold it, a number whole.
+// How the attributes of an XML model that hold expressions, names, numbers
+// and flags are taken in: an expression as a line of model text would be, a
+// name as a model-text declaration would hold it, a number whole, a flag as
+// model text reads a flag's value.
 #include <expr/SolverData.h>
 #include <mu/NumberParser.h>
+#include <sc/FlagRule.h>
 #include <sc/IterationLimit.h>
 #include <sc/NameRule.h>
 #include <sc/Precision.h>
@@ -10,17 +12,19 @@
 #include <xml/XmlText.h>
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace SL_NS
 {
-const char* XmlModelReader::expressionOf(const td::StringExt& attribute, sc::ExpressionRole role)
+std::optional<std::string_view> XmlModelReader::expressionOf(const td::StringExt& attribute, sc::ExpressionRole role)
 {
-    const sc::ExpressionCheck check =
-        sc::checkExpressionText(std::string_view(attribute.c_str(), attribute.length()), role, _checkedText);
+    const std::string_view text(attribute.c_str(), attribute.length());
+    const sc::ExpressionCheck check = sc::checkExpressionText(text, role, _checkedText);
     if (!check.fault)
-        return attribute.c_str();
+        return text.substr(0, check.end);
     failChecked(check, attribute);
-    return nullptr;
+    return std::nullopt;
 }
 
 template <typename TText>
@@ -86,6 +90,30 @@ bool XmlModelReader::readIterationLimit(const td::StringExt* pMaxIter, const std
     return true;
 }
 
+template <typename TNode>
+bool XmlModelReader::readFlag(const TNode& element, const char* attribute, bool& on)
+{
+    const td::StringExt* pValue = element.getAttribValueStrPtr(attribute);
+    if (!pValue)
+        return true;
+    const std::string_view value(pValue->c_str(), pValue->length());
+    // Documents written before flags were checked say True and False too.
+    if (value == "True" || value == "False")
+    {
+        on = value == "True";
+        return true;
+    }
+    const std::optional<bool> flag = sc::flagValue(value);
+    if (!flag)
+        return fail("The flag @ of @ is true or false, or a number that is 0 for false, not \"@\" "
+                    "[@ML.AttribValueKind]",
+                    attribute, *element->pName->pStr, *pValue);
+    on = *flag;
+    return true;
+}
+
+template bool XmlModelReader::readFlag(const XmlFileNode&, const char*, bool&);
+template bool XmlModelReader::readFlag(const XmlTextNode&, const char*, bool&);
 template bool XmlModelReader::declarableName(const td::String&);
 template bool XmlModelReader::declarableName(const td::StringExt&);
 } // namespace SL_NS

@@ -6,30 +6,25 @@
 // others rather than pass over them.
 #include <compile/CompileTarget.h>
 #include <expr/SolverData.h>
+#include <sc/ModelType.h>
 #include <sc/Precision.h>
 #include <sc/SubModelDomain.h>
 #include <xml/XmlModelReader.h>
 #include <xml/XmlText.h>
 
 #include <string>
+#include <string_view>
 
 namespace SL_NS
 {
 namespace
 {
-// The model type of a child's type text (0 non-linear, 1 least squares,
-// 2 ODE, 3 DAE); -1 for a kind without a solver.
+// The model type of a child's type text (sc::modeltype), which may also be
+// model text's NL; -1 for any other word.
 int childModelType(const td::StringExt& type)
 {
-    if (isText(&type, "NR") || isText(&type, "NL"))
-        return 0;
-    if (isText(&type, "WLS"))
-        return 1;
-    if (isText(&type, "ODE"))
-        return 2;
-    if (isText(&type, "DAE"))
-        return 3;
-    return -1;
+    const std::string_view word(type.c_str(), type.length());
+    return word == sc::textModelTypes[sc::modeltype::NL] ? sc::modeltype::NL : sc::modelTypeOf(word, sc::xmlModelTypes);
 }
 
 // The settings of a SubModel line that no child honours, and why.
@@ -109,8 +104,7 @@ bool XmlModelReader::readChildSettings(const TNode& model, ChildSettings& settin
     if (!readIterationLimit(model.getAttribValueStrPtr("maxIter"), "child model " + std::string(pName->c_str()),
                             settings.maxIter))
         return false;
-    settings.alwaysOn = isTrue(model.getAttribValueStrPtr("alwaysOn"));
-    return true;
+    return readFlag(model, "alwaysOn", settings.alwaysOn);
 }
 
 template <typename TNode>
@@ -123,7 +117,9 @@ bool XmlModelReader::initChildModel(const TNode& model, unsigned k)
     const td::StringExt& type = *settings.pType;
     const int modelType = childModelType(type);
     if (modelType < 0)
-        return fail("Cannot create solver of type='@' for model name= '@'", type, name);
+        return fail("Cannot create solver of type='@' for model name= '@': the type of a model is NR (or NL), WLS, "
+                    "ODE or DAE [@ML.WrongModelType]",
+                    type, name);
     // Only a Newton-Raphson model can be read as a child.
     if (modelType != 0)
         return fail("Cannot initialize child solver of type='@' for model name= '@'", type, name);

@@ -30,11 +30,15 @@ bool XmlModelReader::parseVarsAndParams(const TNode& vars, const TNode& params)
 {
     if (vars.isEnd())
         return fail("Missing declation of variables!");
-    const bool varsOut = isTrue(vars.getAttribValueStrPtr("out"));
+    bool varsOut = false;
+    // A real model reads no conj, but its value is one a flag may have.
+    [[maybe_unused]] bool conj = false;
+    if (!readFlag(vars, "out", varsOut) || !readFlag(vars, "conj", conj))
+        return false;
     const bool dynamic = _pSolverData->modelKind != 0;
 #if SL_COMPLEX
     // Dynamic models integrate their variables as they are, without conjugates.
-    _conjVars = !dynamic && isTrue(vars.getAttribValueStrPtr("conj"));
+    _conjVars = !dynamic && conj;
     _pSolverData->conjVars = _conjVars;
     solver()._conjVars = _conjVars;
 #endif
@@ -319,8 +323,11 @@ bool XmlModelReader::readInitialValues(TNode it, SolutionLocation location, int 
             return false;
         }
         warnIfNotFinite(symbol, {});
+        bool out = false;
+        if (!readFlag(it, "out", out))
+            return failedItem(item);
         // Parameters are outputs of dynamic models only.
-        if ((variables || _pSolverData->modelKind != 0) && (allOut || isTrue(it.getAttribValueStrPtr("out"))))
+        if ((variables || _pSolverData->modelKind != 0) && (allOut || out))
             info[std::size_t(symbol)].outType = 2;
     }
     return true;

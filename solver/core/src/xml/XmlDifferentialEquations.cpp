@@ -24,9 +24,10 @@ bool XmlModelReader::getDiffEqVariableName(const td::StringExt* pFx, DiffEquatio
 {
     if (!pFx)
         return fail("Missing fx in ODE equation!");
-    if (!expressionOf(*pFx, sc::ExpressionRole::Equation))
+    const std::optional<std::string_view> expression = expressionOf(*pFx, sc::ExpressionRole::Equation);
+    if (!expression)
         return false;
-    const std::string_view text(pFx->c_str(), pFx->length());
+    const std::string_view text = *expression;
     const std::size_t sign = text.find('=');
     if (sign == std::string_view::npos || sign == 0)
         return fail("Missing equation sign in ODE equation: @", *pFx);

@@ -41,10 +41,10 @@ std::size_t equationSign(std::string_view text)
 
 // lhs = rhs as lhs-(rhs); an unsigned number on the right is subtracted as
 // it stands, and 0 leaves lhs alone. A signed one keeps its brackets:
-// x - y--1 would not parse. A comment ends the equation before the ')'.
+// x - y--1 would not parse. The text holds no comment, which would end the
+// equation before the ')'.
 void writeResidual(std::string_view text, std::string& out)
 {
-    text = withoutComment(text);
     const std::size_t sign = equationSign(text);
     if (sign == std::string_view::npos)
     {
@@ -67,19 +67,19 @@ void writeResidual(std::string_view text, std::string& out)
 
 bool XmlModelReader::parseEquation(const td::StringExt& fx, ExpressionTree& tree)
 {
-    const char* text = expressionOf(fx, sc::ExpressionRole::Equation);
+    const std::optional<std::string_view> text = expressionOf(fx, sc::ExpressionRole::Equation);
     if (!text)
         return false;
-    writeResidual(text, _text);
+    writeResidual(*text, _text);
     if (parse(_text.c_str()) != int(Token::Type::END_OF_LINE))
     {
         // A branch names a word that names nothing in its own words.
         if (_reportUnknownWords || getUnknownWord().empty())
-            fail("Syntax error in equation: @", text);
+            fail("Syntax error in equation: @", fx);
         return false;
     }
     if (!tree.makeExpressionTree(&getTokenList(), sc::ExpressionType::Plain))
-        return fail("Cannot make expression for: @", text);
+        return fail("Cannot make expression for: @", fx);
     return true;
 }
 
@@ -268,6 +268,22 @@ bool XmlModelReader::checkEqForm(const TNode& eq, const char* where, unsigned in
         return fail("Eq#: @ of @ has both fx=\"@\" and cond=\"@\": an Eq is an equation (fx) or a condition (cond) "
                     "with its Then and Else, not both",
                     index, where, *pFx, *pCond);
+    // The readers look for Then, Else and their Eq by name: any other
+    // element would be passed over with what it holds.
+    for (auto* p = eq->pFirstChild; p; p = p->pNextSibling)
+    {
+        const td::StringExt& element = *p->pName->pStr;
+        const std::string_view name(element.c_str(), element.length());
+        if (name != "Then" && name != "Else")
+            return fail("Eq#: @ of @ holds an element @, which no reader reads: an Eq holds nothing but the Then "
+                        "and Else of its cond",
+                        index, where, element);
+        for (auto* q = p->pFirstChild; q; q = q->pNextSibling)
+            if (const td::StringExt& inner = *q->pName->pStr; std::string_view(inner.c_str(), inner.length()) != "Eq")
+                return fail("Eq#: @ of @ holds an element @ in its @, which no reader reads: a branch holds nothing "
+                            "but Eq elements",
+                            index, where, inner, element);
+    }
     for (const char* branch : {"Then", "Else"})
     {
         const TNode first = eq.getChildNode(branch);

@@ -140,17 +140,14 @@ const GenKind s_kinds[] = {
      [](const double* v) -> rnd::Gen* { return new rnd::Student(v[0]); }},
 };
 
-// The kind of a type text; a Uniform is the integer kind unless real is
-// absent or true.
-template <typename TNode>
-const GenKind* kindOf(const TNode& gen, const td::StringExt& type)
+// The kind of a type text; a Uniform is the integer kind unless real.
+const GenKind* kindOf(const td::StringExt& type, bool real)
 {
     for (const GenKind& kind : s_kinds)
     {
         if (!isText(&type, kind.type))
             continue;
-        const td::StringExt* pReal = gen.getAttribValueStrPtr("real");
-        const bool integer = isText(&type, "Uniform") && pReal && !isTrue(pReal);
+        const bool integer = isText(&type, "Uniform") && !real;
         return integer ? &kind + 1 : &kind;
     }
     return nullptr;
@@ -182,7 +179,10 @@ bool XmlModelReader::parseRndGenerators(const TNode& model)
         const td::StringExt* pType = it.getAttribValueStrPtr("type");
         if (!pType)
             return failItem(i, "Missing type in RndGen entry!");
-        const GenKind* pKind = kindOf(it, *pType);
+        bool real = true;
+        if (isText(pType, "Uniform") && !readFlag(it, "real", real))
+            return failedItem(i);
+        const GenKind* pKind = kindOf(*pType, real);
         if (!pKind)
             return failItem(i, "Unnown type=@ in RndGen with name=@!", *pType, *pName);
         double values[3] = {0, 0, 0};

@@ -26,8 +26,10 @@ bool XmlModelReader::parseLimits(const TNode& model)
     for (TNode it = group; !it.isEnd(); ++it, ++g)
     {
         SolutionLimits::Group& record = table[g];
-        const td::StringExt* pEnabled = it.getAttribValueStrPtr("enabled");
-        record.enabled = !pEnabled || isTrue(pEnabled);
+        bool enabled = true;
+        if (!readFlag(it, "enabled", enabled))
+            return fail("Group#: @", g);
+        record.enabled = enabled;
         const TNode eq = it.getChildNode("Eq");
         record.count = eq.getCounter();
         record.evaluators = _pSolverData->pPools->evaluators.getEntries(int(record.count));

@@ -7,11 +7,13 @@
 #include <mu/IAppSettings.h>
 #include <mu/IApplication.h>
 #include <mu/NumberParser.h>
+#include <sc/ModelType.h>
 #include <xml/XmlModelReader.h>
 #include <xml/XmlText.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace SL_NS
@@ -110,21 +112,55 @@ bool XmlModelReader::initFromNode(const TNode& model, SolverData* pData, Evaluat
     return parseNRModelFromNode(model);
 }
 
+namespace
+{
+// The solver factory that reads a document of a model type and domain.
+const char* solverFactoryOf(int type, bool complex)
+{
+    static constexpr const char* factories[2][4] = {
+        {"sc::createDblNRSolver", "sc::createDblWLSSolver", "sc::createDblODESolver", "sc::createDblDAESolver"},
+        {"sc::createCmplxNRSolver", "sc::createCmplxWLSSolver", "sc::createCmplxODESolver",
+         "sc::createCmplxDAESolver"}};
+    return factories[complex ? 1 : 0][type];
+}
+} // namespace
+
+// A document of another kind than the entry's: refused as a model object
+// refuses a text of another kind, naming the kind and the factory of the
+// solver that reads it.
+bool XmlModelReader::failOtherKind(const char* refusal, int type, bool complex)
+{
+    const std::string kind = std::string(complex ? "complex " : "real ") + std::string(sc::xmlModelTypes[type]);
+    const char* stop = std::string_view(refusal).ends_with('!') ? "" : ".";
+    return fail("@@ The document is a @ model: read it with a solver made by @ [MS.OtherModelKind]", refusal, stop,
+                kind.c_str(), solverFactoryOf(type, complex));
+}
+
 template <typename TNode>
 bool XmlModelReader::checkModelTypeAndDomain(const TNode& root, const char* type)
 {
     const td::StringExt* pType = root.getAttribValueStrPtr("type");
     if (!pType)
         return fail("Undefined model type!");
-    if (!isText(pType, type))
-        return fail("Model type is not @", type);
     const td::StringExt* pDomain = root.getAttribValueStrPtr("domain");
+    // Without a domain a document is real: a complex one says so.
+    const bool complex = isText(pDomain, "cmplx");
+    const int documentType = sc::modelTypeOf(std::string_view(pType->c_str(), pType->length()), sc::xmlModelTypes);
+    if (documentType < 0)
+        return fail("Model type is not @: the type of a model is NR, WLS, ODE or DAE, not @ [@ML.WrongModelType]", type,
+                    *pType);
+    if (!isText(pType, type))
+        return failOtherKind(("Model type is not " + std::string(type)).c_str(), documentType, complex);
 #if SL_COMPLEX
     if (!pDomain)
-        return fail("Numeric domain is not specified!");
-    if (!isText(pDomain, "cmplx"))
+        return failOtherKind("Numeric domain is not specified!", documentType, false);
+    if (isText(pDomain, "real"))
+        return failOtherKind("Numeric type is not 'cmplx'", documentType, false);
+    if (!complex)
         return fail("Numeric type is not 'cmplx'");
 #else
+    if (complex)
+        return failOtherKind("Numeric type is not 'real'", documentType, true);
     if (pDomain && !isText(pDomain, "real"))
         return fail("Numeric type is not 'real'");
 #endif

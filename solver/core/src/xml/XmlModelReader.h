@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,8 +97,9 @@ private:
     bool failParse(const char* failure, const mu::ParserException& error);
 
     // An attribute's expression text, checked as a model-text line of its
-    // role; null after an entry.
-    const char* expressionOf(const td::StringExt& attribute, sc::ExpressionRole role);
+    // role, without its comment: what model text would read of the line.
+    // None after an entry.
+    std::optional<std::string_view> expressionOf(const td::StringExt& attribute, sc::ExpressionRole role);
     // The entry of a fault that model text gives a key, at its column in
     // the attribute's text; false.
     template <typename TText>
@@ -109,6 +111,11 @@ private:
     // An attribute that holds a number and nothing else into value; an
     // absent or blank one leaves value as it is. False for any other text.
     static bool numberOf(const td::StringExt* pAttribute, double& value);
+    // A flag attribute of element as model text reads a flag's value, or
+    // True or False; on keeps its value when the attribute is absent. False
+    // after an entry naming the attribute and the value.
+    template <typename TNode>
+    bool readFlag(const TNode& element, const char* attribute, bool& on);
     // An eps as a Model line's: false when it is no number; 0 when absent or
     // blank. One that no residual falls below is warned and reads 0 (none
     // given), one of 1 or more is warned and kept (readsEps: not by an
@@ -123,6 +130,9 @@ private:
     // The root element and the model kinds.
     template <typename TNode>
     bool checkModelTypeAndDomain(const TNode& root, const char* type);
+    // The entry of a document of another type (sc::modeltype) or domain
+    // than the solver's, after the refusal; false.
+    bool failOtherKind(const char* refusal, int type, bool complex);
     // A child model in Init is read as an NR model.
     enum class ModelKind : std::uint8_t
     {
@@ -282,7 +292,7 @@ private:
     bool readSignal(const TNode& branch, bool isThen, const char* condition, sc::ISignal::Type& signal);
     bool parseAssignmentText(const td::StringExt& fx, Evaluator* e, Form form);
     // The target of "name op expression" or "name << ...": null after an entry.
-    const char* getSymbolNameInAssignmentEq(const char* text, std::size_t& exprStart, char& type);
+    const char* getSymbolNameInAssignmentEq(std::string_view text, std::size_t& exprStart, char& type);
     // The symbol an assignment writes (the parent's for a name beginning
     // with "base."), -1 when there is none, -2 after an entry; part chooses
     // a part of a complex value.
@@ -303,7 +313,7 @@ private:
     // The statistic that "name << rest" feeds, after its expressions went to
     // the statistic's inputs after those of its earlier lines and e became
     // the line's evaluator; -1 after an entry.
-    int parseStatsAssignment(const char* name, const char* rest, Evaluator* e);
+    int parseStatsAssignment(const char* name, std::string_view rest, Evaluator* e);
 
     // Child models.
     template <typename TNode>

@@ -76,7 +76,7 @@ bool XmlModelReader::checkStatsNames()
     return true;
 }
 
-int XmlModelReader::parseStatsAssignment(const char* name, const char* rest, Evaluator* e)
+int XmlModelReader::parseStatsAssignment(const char* name, std::string_view rest, Evaluator* e)
 {
     StatsManager& stats = *_pSolverData->pStats;
     const int stat = stats.find(name);

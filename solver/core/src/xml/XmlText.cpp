@@ -15,12 +15,6 @@ std::size_t skipDigits(std::string_view text, std::size_t pos)
 }
 } // namespace
 
-bool isTrue(const td::StringExt* pValue)
-{
-    return pValue && pValue->length() == 4 && (pValue->c_str()[0] == 't' || pValue->c_str()[0] == 'T') &&
-           std::string_view(pValue->c_str() + 1, 3) == "rue";
-}
-
 bool isNumber(std::string_view text, bool signAllowed)
 {
     text = trimmed(text);
@@ -55,8 +49,6 @@ std::string_view trimmed(std::string_view text)
         text.remove_suffix(1);
     return text;
 }
-
-std::string_view withoutComment(std::string_view text) { return text.substr(0, text.find("//")); }
 
 bool isText(const td::StringExt* pValue, std::string_view text)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// How attribute values of an XML model read: flags, numbers and trimmed
-// pieces of text.
+// How attribute values of an XML model read: numbers and trimmed pieces of
+// text.
 #include <expr/Build.h>
 #include <td/String.h>
 
@@ -8,9 +8,6 @@
 
 namespace SL_NS
 {
-// Exactly "true" or "True"; false for a null value.
-bool isTrue(const td::StringExt* pValue);
-
 // Optional blanks, an optional sign when allowed, digits with an optional
 // point and fraction (2., 2.5; not .5, as in model text), an optional
 // exponent with at least one digit, optional blanks, and nothing else.
@@ -18,10 +15,6 @@ bool isNumber(std::string_view text, bool signAllowed = true);
 
 // text without leading and trailing blanks, tabs, carriage returns and line feeds.
 std::string_view trimmed(std::string_view text);
-
-// text up to a line comment ("//"), which ends an expression as it ends a
-// line of model text.
-std::string_view withoutComment(std::string_view text);
 
 // The same length and bytes.
 bool isText(const td::StringExt* pValue, std::string_view text);

@@ -19,9 +19,10 @@ bool XmlModelReader::splitTransferFunction(const td::StringExt* pFx, TFText& tex
 {
     if (!pFx || pFx->length() == 0)
         return fail("Missing fx in TF Equation!");
-    if (!expressionOf(*pFx, sc::ExpressionRole::Equation))
+    const std::optional<std::string_view> expression = expressionOf(*pFx, sc::ExpressionRole::Equation);
+    if (!expression)
         return false;
-    const std::string_view fx(pFx->c_str(), pFx->length());
+    const std::string_view fx = *expression;
     const std::size_t sign = fx.find('=');
     if (sign == std::string_view::npos)
         return fail("Missing equaity sign '=' in fx part of TF Equation! TF must be in form y/=f(s)");

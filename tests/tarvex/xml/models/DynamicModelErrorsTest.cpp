@@ -157,8 +157,14 @@ TEST(XmlDynamicModelErrors, ModelsAndDeclarations)
     const std::string odeReadFailed = "\n(0,ReadModel):ODESolver cannot read the data..";
     const std::string daeReadFailed = "\n(0,Other):Cannot read the data..";
     const std::pair<Factory<double>, Case> cases[] = {
-        {ode, {"NR given to the ODE solver", xmlModel(R"(type="NR")", ""), "(0,Other):Model type is not ODE"}},
-        {dae, {"ODE given to the DAE solver", xmlModel(R"(type="ODE")", ""), "(0,Other):Model type is not DAE"}},
+        {ode,
+         {"NR given to the ODE solver", xmlModel(R"(type="NR")", ""),
+          "(0,Other):Model type is not ODE. The document is a real NR model: read it with a solver made by "
+          "sc::createDblNRSolver [MS.OtherModelKind]"}},
+        {dae,
+         {"ODE given to the DAE solver", xmlModel(R"(type="ODE")", ""),
+          "(0,Other):Model type is not DAE. The document is a real ODE model: read it with a solver made by "
+          "sc::createDblODESolver [MS.OtherModelKind]"}},
         {ode,
          {"an equation short", xmlModel(R"(type="ODE")", xy(eq("x' = 1"))),
           "(0,Other):Number of unknows and number of equations do not match: 1 differential equations for 2 "

@@ -42,9 +42,11 @@ TEST(XmlNRModelErrors, RootAndCounts)
 {
     const Case cases[] = {
         {"lower-case type", xmlModel(R"(type="nr")", R"(<Vars><Var name="x"/></Vars>)"),
-         "(0,Other):Model type is not NR"},
+         "(0,Other):Model type is not NR: the type of a model is NR, WLS, ODE or DAE, not nr [@ML.WrongModelType]"},
         {"no attributes", xmlModel("", ""), "(0,Other):Undefined model type!"},
-        {"complex domain", xmlModel(R"(type="NR" domain="cmplx")", ""), "(0,Other):Numeric type is not 'real'"},
+        {"complex domain", xmlModel(R"(type="NR" domain="cmplx")", ""),
+         "(0,Other):Numeric type is not 'real'. The document is a complex NR model: read it with a solver made by "
+         "sc::createCmplxNRSolver [MS.OtherModelKind]"},
         {"empty domain", xmlModel(R"(type="NR" domain="")", ""), "(0,Other):Numeric type is not 'real'"},
         {"3 variables, 2 equations", real(R"(<Vars><Var name="a"/><Var name="b"/><Var name="c"/></Vars>
                  <NLEqs><Eq fx="a = 1"/><Eq fx="b = 1"/></NLEqs>)"),
@@ -201,7 +203,8 @@ TEST(XmlNRModelErrors, ChildModels)
         {"no domain", init(R"(<Model name="c" type="NR"/>)"),
          "(0,Init):Missing domain for init (child) model with type='NR' and name= 'c'\n(0,Init):Eq#: 0"},
         {"unknown type", init(R"(<Model name="c" type="LP" domain="real"/>)"),
-         "(0,Init):Cannot create solver of type='LP' for model name= 'c'\n(0,Init):Eq#: 0"},
+         "(0,Init):Cannot create solver of type='LP' for model name= 'c': the type of a model is NR (or NL), WLS, "
+         "ODE or DAE [@ML.WrongModelType]\n(0,Init):Eq#: 0"},
         {"kind without a child reader", init(R"(<Model name="c" type="WLS" domain="real">)" + body + "</Model>"),
          "(0,Init):Cannot initialize child solver of type='WLS' for model name= 'c'\n(0,Init):Eq#: 0"},
         // A child's declaration names a symbol of its own: base.y would be
@@ -293,9 +296,13 @@ TEST(XmlNRModelErrors, ComplexDomain)
 {
     const std::string body = R"(<Vars><Var name="z"/></Vars><NLEqs><Eq fx="z = 1"/></NLEqs>)";
     EXPECT_EQ(loadErrors(cnr, xmlModel(R"(type="NR")", body)),
-              "(0,Other):Numeric domain is not specified!" + readFailed);
+              "(0,Other):Numeric domain is not specified! The document is a real NR model: read it with a solver made "
+              "by sc::createDblNRSolver [MS.OtherModelKind]" +
+                  readFailed);
     EXPECT_EQ(loadErrors(cnr, xmlModel(R"(type="NR" domain="real")", body)),
-              "(0,Other):Numeric type is not 'cmplx'" + readFailed);
+              "(0,Other):Numeric type is not 'cmplx'. The document is a real NR model: read it with a solver made by "
+              "sc::createDblNRSolver [MS.OtherModelKind]" +
+                  readFailed);
     // The complex functions are words of complex expressions alone.
     const std::string namedReal = R"(<Vars><Var name="real" val="1"/></Vars><NLEqs><Eq fx="real = 2"/></NLEqs>)";
     EXPECT_EQ(loadErrors(cnr, xmlModel(R"(type="NR" domain="cmplx")", namedReal)),

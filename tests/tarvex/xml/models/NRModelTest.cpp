@@ -102,9 +102,13 @@ TEST(XmlNRModel, LimitGroupSignalStartsAnotherPass)
 {
     // x^2 = c from 1 reaches 3; the limit sets c = 4 and signals, so a second
     // pass reaches 2, where the condition no longer holds. A disabled group
-    // leaves x at 3; only true and True enable.
-    const std::pair<const char*, double> cases[] = {
-        {"", 2}, {R"(enabled="true")", 2}, {R"(enabled="True")", 2}, {R"(enabled="TRUE")", 3}, {R"(enabled="0")", 3}};
+    // leaves x at 3.
+    const std::pair<const char*, double> cases[] = {{"", 2},
+                                                    {R"(enabled="true")", 2},
+                                                    {R"(enabled="True")", 2},
+                                                    {R"(enabled="1")", 2},
+                                                    {R"(enabled="false")", 3},
+                                                    {R"(enabled="0")", 3}};
     for (const auto& [enabled, x] : cases)
     {
         SCOPED_TRACE(enabled);

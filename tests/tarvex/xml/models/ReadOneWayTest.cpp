@@ -47,6 +47,8 @@ std::string withChild(const std::string& childAttribs, const std::string& domain
 }
 
 const std::string both = ": an Eq is an equation (fx) or a condition (cond) with its Then and Else, not both";
+const std::string unread = ", which no reader reads: an Eq holds nothing but the Then and Else of its cond";
+const std::string unreadInBranch = ", which no reader reads: a branch holds nothing but Eq elements";
 const std::string oneWord =
     "Not one name: a name is one word of letters, digits and '_', and does not begin with a digit [@ML.NameNotOneWord]";
 const std::string languageWord = "A word of the model language (a function, constant, group name or reserved word), "
@@ -95,6 +97,30 @@ const RefusedModel s_refused[] = {
      "(0,Limits):Group#: 0; Eq#: 0"},
     {"a branch beside fx", "NR", nr(R"(<Eq fx="x = 2"><Else fx="x = 3"/></Eq>)"),
      "(0,NLEqs):Eq#: 0 of NLEqs has a branch (Else) but no cond: only a condition has branches\n(0,NLEqs):Eq#: 0"},
+    // An Eq holds its branches and nothing else, a branch its Eq elements:
+    // the readers find them by name and passed over any other element.
+    {"an Eq in an equation's Eq", "NR", nr(R"(<Eq fx="x = 1"><Eq fx="x = 100"/></Eq>)"),
+     "(0,NLEqs):Eq#: 0 of NLEqs holds an element Eq" + unread + "\n(0,NLEqs):Eq#: 0"},
+    {"an Eq beside a condition's branches", "NR",
+     nr(R"(<Eq cond="p &gt; 10"><Then fx="x = 1"/><Eq fx="x = 100"/><Else fx="x = 2"/></Eq>)"),
+     "(0,NLEqs):Eq#: 0 of NLEqs holds an element Eq" + unread + "\n(0,NLEqs):Eq#: 0"},
+    {"an element in an assignment's Eq", "NR",
+     nr(R"(<Eq fx="x = 1"/>)", R"(<PostProc><Eq fx="q = 1"><Note/></Eq></PostProc>)"),
+     "(0,PostProc):Eq#: 0 of PostProc holds an element Note" + unread + "\n(0,PostProc):Eq#: 0"},
+    {"an Eq in a limit's Eq", "NR",
+     nr(R"(<Eq fx="x = 1"/>)", R"(<Limits><Group><Eq fx="q = 1"><Eq fx="q = 2"/></Eq></Group></Limits>)"),
+     "(0,Limits):Eq#: 0 of Group holds an element Eq" + unread + "\n(0,Limits):Group#: 0; Eq#: 0"},
+    {"an Eq in a differential equation's Eq", "ODE",
+     R"(<Vars><Var name="x"/></Vars><ODEqs><Eq fx="x' = 1"><Eq fx="x' = 2"/></Eq></ODEqs>)",
+     "(0,ODEqs):Eq#: 0 of ODEqs holds an element Eq" + unread + "\n(0,ODEqs):Eq#: 0"},
+    {"an Else in a Then", "NR",
+     nr(R"(<Eq cond="p &gt; 10"><Then fx="x = 1"><Else fx="x = 3"/></Then><Else fx="x = 2"/></Eq>)"),
+     "(0,NLEqs):Eq#: 0 of NLEqs holds an element Else in its Then" + unreadInBranch + "\n(0,NLEqs):Eq#: 0"},
+    {"an element in a nested branch", "NR",
+     nr(R"(<Eq cond="p &gt; 1"><Then><Eq cond="p &gt; 2"><Then fx="x = 5"/><Else fx="x = 6"><Var name="y"/></Else>)"
+        R"(</Eq></Then><Else fx="x = 7"/></Eq>)"),
+     "(0,NLEqs):Eq#: 0 of Then holds an element Var in its Else" + unreadInBranch +
+         "\n(0,NLEqs):Cannot parse if-then-else equation with condition: p > 1\n(0,NLEqs):Eq#: 0"},
     // Names as model text reads them.
     {"a name of two words", "NR", param("p q"), "(0,Params):" + oneWord + ", column 2: p q\n(0,Params):Par#: 0"},
     {"a number as a name", "NR", param("2"), "(0,Params):" + oneWord + ", column 1: 2\n(0,Params):Par#: 0"},
@@ -167,6 +193,11 @@ const Solved s_solved[] = {
     {"a nested condition",
      nr(R"(<Eq cond="p &gt; 1"><Then><Eq cond="p &gt; 2"><Then fx="x = 5"/><Else fx="x = 6"/></Eq></Then><Else fx="x = 7"/></Eq>)"),
      "x", 5},
+    // x = 1 is above 0: the branch's two Eq elements run in order.
+    {"a limit's branch of Eq elements",
+     nr(R"(<Eq fx="x = 1"/>)",
+        R"(<Limits><Group><Eq cond="x &gt; 0"><Then><Eq fx="q = 1"/><Eq fx="q += 2"/></Then></Eq></Group></Limits>)"),
+     "q", 3},
     // Names with letters beyond ASCII, digits and '_', as model text takes them.
     {"names beyond ASCII",
      R"(<Vars><Var name="é1"/><Var name="naïve_2"/></Vars><Params><Param name="Ω" val="4"/><Param name="_k"/></Params>)"

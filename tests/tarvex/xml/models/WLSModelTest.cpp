@@ -70,7 +70,7 @@ TEST(XmlWLSModel, StatisticsAndGenerators)
     const std::string doc = real(R"xml(
         <Stats names=" st , t"/>
         <RndGens><RndGen name="g" type="Uniform" min="2" max="2"/>
-                 <RndGen name="k" type="Uniform" real="no" min="5.9" max="5.2"/></RndGens>
+                 <RndGen name="k" type="Uniform" real="false" min="5.9" max="5.2"/></RndGens>
         <Vars><Var name="m"/></Vars>
         <Params><Param name="p"/><Param name="q"/><Param name="u"/></Params>
         <MeasEqs><Eq fx="m = p" w="2"/></MeasEqs>
@@ -110,7 +110,9 @@ const std::string oneMeasurement = R"(<Vars><Var name="m"/></Vars><MeasEqs><Eq f
 TEST(XmlWLSModelErrors, ModelAndWeights)
 {
     const Case cases[] = {
-        {"type", xmlModel(R"(type="NR" domain="real")", oneMeasurement), "(0,Other):Model type is not WLS"},
+        {"type", xmlModel(R"(type="NR" domain="real")", oneMeasurement),
+         "(0,Other):Model type is not WLS. The document is a real NR model: read it with a solver made by "
+         "sc::createDblNRSolver [MS.OtherModelKind]"},
         {"no MeasEqs", real(R"(<Vars><Var name="m"/></Vars>)"),
          "(0,Other):MeasEqs node is not specified! Missing MeasEqs tag!"},
         {"MeasEqs without Eq", real(R"(<Vars><Var name="m"/></Vars><MeasEqs/>)"), "(0,Other):No measurement equations"},

@@ -12,18 +12,10 @@ namespace test
 {
 namespace
 {
-// A few hundred, a fraction of a second; a sanitizer build, some thirty
-// times slower, runs a hundred.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr unsigned models = 100;
-#else
-constexpr unsigned models = 400;
-#endif
-
 TEST(TwoRoads, GeneratedModelsGiveTheSameNumbersOnBothRoads)
 {
     unsigned byKind[4] = {};
-    for (unsigned seed = 1; seed <= models; ++seed)
+    for (unsigned seed = 1; seed <= generatedModels; ++seed)
     {
         Choices choices(seed);
         const GeneratedCase g = generateCase(choices);
@@ -31,7 +23,7 @@ TEST(TwoRoads, GeneratedModelsGiveTheSameNumbersOnBothRoads)
         const std::string fault = generatedModelFault(g);
         EXPECT_EQ(fault, "") << "seed " << seed << "\n" << g.text << "\n" << g.xml;
     }
-    std::cout << models << " generated models: " << byKind[0] << " NL, " << byKind[1] << " WLS, " << byKind[2]
+    std::cout << generatedModels << " generated models: " << byKind[0] << " NL, " << byKind[1] << " WLS, " << byKind[2]
               << " ODE, " << byKind[3] << " DAE\n";
 }
 } // namespace
