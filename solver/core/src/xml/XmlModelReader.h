@@ -102,10 +102,12 @@ private:
     // the attribute's text; false.
     template <typename TText>
     bool failChecked(const sc::ExpressionCheck& check, const TText& text);
-    // A name the model declares, as a model-text declaration would hold it;
-    // false after an entry.
+    // A symbol's name, as a model-text declaration would hold it (the name
+    // of a child model, as a SubModel line would); false after an entry.
     template <typename TText>
     bool declarableName(const TText& name);
+    template <typename TText>
+    bool declarableModelName(const TText& name);
     // An attribute that holds a number and nothing else into value; an
     // absent or blank one leaves value as it is. False for any other text.
     static bool numberOf(const td::StringExt* pAttribute, double& value);
