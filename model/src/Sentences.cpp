@@ -185,6 +185,8 @@ constexpr Entry s_logged[] = {
                              "or a number beyond 1.8e308"},
     {"@ET.ErrInitValueExp", "the initial value cannot be read as an expression"},
     {"@SC.EmptyInitExpr", "the initial value is missing"},
+    {"@SC.StartValueCycle", "start values read one another in a cycle (@), so none of them can be computed first: "
+                            "give one of them a value that reads none of the others"},
     // Equations
     {"@CS.NoVarsInModel", "the model declares no variables"},
     {"@CS.#Vars!=#Eqs", "@ equations for @ variables"},

@@ -153,6 +153,10 @@ struct RandomModel
     std::vector<RandomModel> subModels;
     bool copiesParams = false; // the sub-model reads the main parameters as its own
     std::string subModelName;
+    // Parameters whose start values read one another, with the values they
+    // must come to: computed in the order of their reads, whatever the order
+    // of their declarations. No group sets them.
+    std::vector<std::pair<std::string, double>> startValues;
 };
 
 inline bool isDynamic(const RandomModel& m) { return m.kind == ModelKind::ODE || m.kind == ModelKind::DAE; }

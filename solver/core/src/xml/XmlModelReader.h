@@ -64,6 +64,7 @@ private:
     {
         td::String text;
         int symbol;
+        std::vector<int> reads; // the own symbols the expression reads
     };
 
     // Assignments read alike in the processing groups and in the limit
@@ -187,7 +188,9 @@ private:
     bool readInitialValues(TNode it, SolutionLocation location, int firstSymbol, bool allOut,
                            std::vector<VarAndExpression>& deferred);
     bool parseInitialValueExpression(int symbol, const td::StringExt& text, std::vector<VarAndExpression>& deferred);
-    bool evaluateDeferred(const std::vector<VarAndExpression>& deferred, SolutionLocation location);
+    // Each deferred value after the values it reads; false after an entry,
+    // for a cycle among them too.
+    bool evaluateDeferred(const std::vector<VarAndExpression>& deferred);
     int parentParamCount() const;
 
     // Differential equations: x' = f or x = E(int(f)) in the fx of an Eq.
