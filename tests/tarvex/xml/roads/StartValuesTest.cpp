@@ -117,6 +117,16 @@ Forms staticModel(const std::vector<Declaration>& declarations)
 
 const RoadSettings s_static {"NR", false, 0, 0, false};
 
+// What the text road gave, once it loaded and the XML road gave the same.
+RoadOutcome<double> readAlike(const std::string& text, const std::string& xml, const RoadSettings& settings)
+{
+    RoadOutcome<double> fromText = byModelText<double>(text, settings);
+    EXPECT_TRUE(fromText.loaded) << fromText.errors;
+    EXPECT_EQ(fromText.status, sc::Solution::OK);
+    EXPECT_EQ(roadDifference(fromText, byXml<double>(xml, settings), false), "");
+    return fromText;
+}
+
 template <typename T>
 T valueOf(const RoadOutcome<T>& outcome, const std::string& name)
 {
@@ -150,10 +160,7 @@ TEST(StartValues, AreComputedInTheOrderTheirReadsNeed)
     {
         const Forms f = staticModel(c.declarations);
         SCOPED_TRACE(f.text);
-        const RoadOutcome<double> fromText = byModelText<double>(f.text, s_static);
-        ASSERT_TRUE(fromText.loaded) << fromText.errors;
-        EXPECT_EQ(fromText.status, sc::Solution::OK);
-        EXPECT_EQ(roadDifference(fromText, byXml<double>(f.xml, s_static), false), "");
+        const RoadOutcome<double> fromText = readAlike(f.text, f.xml, s_static);
         for (const auto& [name, value] : c.values)
             EXPECT_EQ(valueOf(fromText, name), value) << name;
     }
@@ -223,10 +230,7 @@ TEST(StartValues, AChainAsLongAsTheModelIsOrderedAndACycleOfItNamed)
         chain.push_back({"p" + std::to_string(k), "p" + std::to_string(k + 1) + " + 1"});
     chain.push_back({"p" + std::to_string(n - 1), "1"});
     const Forms f = staticModel(chain);
-    const RoadOutcome<double> fromText = byModelText<double>(f.text, s_static);
-    ASSERT_TRUE(fromText.loaded) << fromText.errors;
-    EXPECT_EQ(valueOf(fromText, "x"), double(n));
-    EXPECT_EQ(roadDifference(fromText, byXml<double>(f.xml, s_static), false), "");
+    EXPECT_EQ(valueOf(readAlike(f.text, f.xml, s_static), "x"), double(n));
 
     chain.back().value = "p0 + 1";
     const Forms cycle = staticModel(chain);
@@ -252,9 +256,7 @@ TEST(StartValues, ReadStepTimeDrawsStatisticsAndTheMainModelInAnyOrder)
                  "val=\"rnd(g)\"/><Param name=\"v\" val=\"q + avg(st)\"/><Param name=\"q\" val=\"t + 1\"/>"
                  "</Params><ODEqs><Eq fx=\"x' = -x\"/></ODEqs>");
     const RoadSettings dae {"DAE", false, 0, 0.05, false};
-    const RoadOutcome<double> fromText = byModelText<double>(text, dae);
-    ASSERT_TRUE(fromText.loaded) << fromText.errors;
-    EXPECT_EQ(roadDifference(fromText, byXml<double>(xml, dae), false), "");
+    const RoadOutcome<double> fromText = readAlike(text, xml, dae);
     // The time is 0 at the load; ten trapezoid steps of x' = -x from x = 1.
     const std::pair<const char*, double> values[] = {{"m", 0.5}, {"k", 1}, {"w", 2}, {"u", 3}, {"q", 1}, {"v", 1}};
     for (const auto& [name, value] : values)
@@ -274,9 +276,7 @@ TEST(StartValues, ReadStepTimeDrawsStatisticsAndTheMainModelInAnyOrder)
                        "val=\"0\"/></Vars><Params><Param name=\"q\" val=\"r + a\"/><Param name=\"r\" "
                        "val=\"1\"/></Params><NLEqs><Eq fx=\"z = q\"/></NLEqs><PostProc><Eq fx=\"base.res = "
                        "z\"/></PostProc></Model></Init>");
-    const RoadOutcome<double> sub = byModelText<double>(withSub, s_static);
-    ASSERT_TRUE(sub.loaded) << sub.errors;
-    EXPECT_EQ(roadDifference(sub, byXml<double>(xmlWithSub, s_static), false), "");
+    const RoadOutcome<double> sub = readAlike(withSub, xmlWithSub, s_static);
     EXPECT_EQ(valueOf(sub, "a"), 6);
     EXPECT_EQ(valueOf(sub, "x"), 7);
 }
