@@ -34,10 +34,12 @@ public:
 private:
     // The value of each symbol that has one: its position, or -1.
     std::vector<std::ptrdiff_t> valueOfSymbols() const;
-    // A cycle among the values left out of order: each of them reads one at
-    // least, and following such reads must come back to a value already met.
-    void findCycle(const std::vector<std::vector<std::size_t>>& reads, const std::vector<bool>& ordered,
+    // A cycle among the values left out of order (waiting for a value):
+    // each of them reads one at least, and following such reads must come
+    // back to a value already met. readValues: the value of each read, or -1.
+    void findCycle(const std::vector<std::ptrdiff_t>& readValues, const std::vector<std::uint32_t>& waiting,
                    std::vector<std::size_t>& cycle) const;
+    std::size_t endOfReads(std::size_t value) const;
 
     std::vector<int> _symbols;
     // The symbols each value reads: _reads[_firstRead[k]] on, to the next value's first.
