@@ -77,6 +77,16 @@ constexpr Entry s_logged[] = {
                            "word) and cannot be declared"},
     {"@ML.NameNotOneWord", "the name @ is not one word: a name holds letters, digits and '_', and does not begin "
                            "with a digit"},
+    {"@ML.NameIsPreviousValue", "the name @ has the form of a previous value: in a DAE model the solver adds the "
+                                "parameter x@_ for each state x, the value x had at the previous time point, which a "
+                                "declared symbol of that name would hide; give the symbol another name"},
+    {"@ML.NameIsStageValue",
+     "the name @ has the form of a stage value: the methods RK4 and RK6 add the variables x#k1, "
+     "x#k2 (and x#k3) for each state x, which a declared symbol of such a name would hide; give "
+     "the symbol another name"},
+    {"@ML.NameIsPolynomialPart", "the name @ has the form of a polynomial part: for an improper transfer function of y "
+                                 "the solver adds the variable y#div, which a declared symbol of that name would hide; "
+                                 "give the symbol another name"},
     {"@SC.EmpryParamName", "a main-model parameter without a name cannot be copied into the sub-model"},
     // The body of the model text
     {"@ML.GroupRepeated", "this group appears a second time; each group appears once in a model"},
@@ -175,6 +185,8 @@ constexpr Entry s_logged[] = {
                              "or a number beyond 1.8e308"},
     {"@ET.ErrInitValueExp", "the initial value cannot be read as an expression"},
     {"@SC.EmptyInitExpr", "the initial value is missing"},
+    {"@SC.StartValueCycle", "start values read one another in a cycle (@), so none of them can be computed first: "
+                            "give one of them a value that reads none of the others"},
     // Equations
     {"@CS.NoVarsInModel", "the model declares no variables"},
     {"@CS.#Vars!=#Eqs", "@ equations for @ variables"},

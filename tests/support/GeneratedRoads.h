@@ -12,7 +12,9 @@
 #include <TwoRoads.h>
 #include <XmlFromModelText.h>
 
+#include <algorithm>
 #include <complex>
+#include <sstream>
 #include <string>
 
 namespace test
@@ -45,12 +47,34 @@ inline GeneratedCase generateCase(Choices& choices)
 
 namespace generated
 {
+// The start values the generator computed in the order of their reads,
+// against those of the text (whose bits the XML form must give); empty
+// when alike.
+template <typename T>
+std::string startValueFault(const RandomModel& m, const RoadOutcome<T>& fromText)
+{
+    std::ostringstream out;
+    out.precision(17);
+    for (const auto& [name, expected] : m.startValues)
+    {
+        const auto given = std::find_if(fromText.values.begin(), fromText.values.end(),
+                                        [&name](const auto& v) { return v.first == name; });
+        if (given == fromText.values.end())
+            out << name << " is no symbol of the text\n";
+        else if (!roads::near(given->second, T(expected)))
+            out << name << ": " << given->second << " by text, " << expected << " computed in the order of its reads\n";
+    }
+    return out.str();
+}
+
 template <typename T>
 std::string fault(const GeneratedCase& g)
 {
     const RoadOutcome<T> fromText = byModelText<T>(g.text, g.settings);
     if (!fromText.loaded || fromText.status != sc::Solution::OK)
         return "the text does not solve (status " + std::to_string(int(fromText.status)) + "): " + fromText.errors;
+    if (std::string wrong = startValueFault(g.model, fromText); !wrong.empty())
+        return wrong;
     std::string out = roadDifference(fromText, byXml<T>(g.xml, g.settings), g.settings.stages);
     if (out.empty())
         out = roadDifference(fromText, byXml<T>(spreadOverLines(g.xml), g.settings), g.settings.stages);

@@ -173,6 +173,10 @@ struct RandomModel
     std::string subModelName;
     bool alwaysOn = false; // a dynamic model's sub-model: solved before every step
     FlagSpelling flags;    // a sub-model's are its main model's
+    // Parameters whose start values read one another, with the values they
+    // must come to: computed in the order of their reads, whatever the order
+    // of their declarations. No group sets them.
+    std::vector<std::pair<std::string, double>> startValues;
 };
 
 inline bool isDynamic(const RandomModel& m) { return m.kind == ModelKind::ODE || m.kind == ModelKind::DAE; }

@@ -16,6 +16,8 @@
 #include <RandomChoices.h>
 #include <RandomModel.h>
 
+#include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -101,6 +103,8 @@ public:
             valueReadingOthers(m);
         preProc(m);
         postProc(m);
+        if (_c.percent(30))
+            startValuesInAnyOrder(m);
         return m;
     }
 
@@ -178,18 +182,20 @@ private:
             _inputs.push_back(d.name);
             m.params.push_back(d);
         }
-        // A value may read a parameter declared after it: its value when
-        // that is a number, 0 while it waits to be computed.
+        // A value may read a parameter declared after it, which is computed
+        // first, unless that one reads it.
         if (n > 1 && _c.percent(15))
         {
             Declaration& first = m.params[m.params.size() - n];
-            first.value = "1 + " + m.params[m.params.size() - 1].name;
+            const std::string value = "1 + " + m.params[m.params.size() - 1].name;
+            if (!readsThrough(m, value, first.name))
+                first.value = value;
         }
     }
 
     // A parameter's value that reads a draw, a variable, the step or the
     // time, each with its value at load: start values are computed after
-    // the plain ones, the parameters' before the variables'.
+    // the plain ones, each after the values it reads.
     void valueReadingOthers(RandomModel& m)
     {
         const std::string& input = _inputs[_c.below(unsigned(_inputs.size()))];
@@ -200,10 +206,97 @@ private:
             switch (_c.below(_dynamic ? 3 : 2))
             {
             case 0: d.value = _fixedGenerators.empty() ? "1" : "rnd(" + _fixedGenerators[0] + ")"; break;
-            case 1: d.value = "1 + " + m.vars[_c.below(unsigned(m.vars.size()))].name; break;
+            case 1:
+            {
+                const std::string value = "1 + " + m.vars[_c.below(unsigned(m.vars.size()))].name;
+                d.value = readsThrough(m, value, d.name) ? "1" : value;
+                break;
+            }
             default: d.value = pick({"10*dT", "t + 1"}); break;
             }
         }
+    }
+
+    // Whether value reads name, itself or through the start values of the
+    // symbols it reads: a value that does would close a cycle, which no
+    // load computes.
+    static bool readsThrough(const RandomModel& m, const std::string& value, const std::string& name)
+    {
+        std::vector<std::string> toRead {value};
+        std::vector<std::string> met;
+        while (!toRead.empty())
+        {
+            const std::string text = toRead.back();
+            toRead.pop_back();
+            for (const std::string& word : wordsOf(text))
+            {
+                if (word == name)
+                    return true;
+                if (std::find(met.begin(), met.end(), word) != met.end())
+                    continue;
+                met.push_back(word);
+                for (const std::vector<Declaration>* group : {&m.vars, &m.params})
+                    for (const Declaration& d : *group)
+                        if (d.name == word)
+                            toRead.push_back(d.value);
+            }
+        }
+        return false;
+    }
+
+    // The names a value's text may read.
+    static std::vector<std::string> wordsOf(const std::string& text)
+    {
+        std::vector<std::string> words;
+        std::string word;
+        for (const char c : text + " ")
+        {
+            const auto u = static_cast<unsigned char>(c);
+            if (std::isalnum(u) || c == '_' || c == '#' || c == '@' || u >= 0x80)
+                word += c;
+            else if (!word.empty())
+            {
+                words.push_back(word);
+                word.clear();
+            }
+        }
+        return words;
+    }
+
+    // Parameters whose start values read one another, declared in a
+    // shuffled order among the others; their values, computed here in the
+    // order of their reads, are what both roads must give them.
+    void startValuesInAnyOrder(RandomModel& m)
+    {
+        std::vector<Declaration> declared;
+        const unsigned n = between(2, 5);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            Declaration d {name({"sv", "start_", "früh"}), "", false, comment()};
+            double value = 0;
+            if (i == 0)
+            {
+                const bool number = _c.percent(50);
+                d.value = number ? "1.25" : "2^2 - 1.5";
+                value = number ? 1.25 : 2.5;
+            }
+            else
+            {
+                const auto [a, va] = m.startValues[_c.below(unsigned(m.startValues.size()))];
+                const auto [b, vb] = m.startValues[_c.below(unsigned(m.startValues.size()))];
+                switch (_c.below(4))
+                {
+                case 0: d.value = "1 + " + a + "/2", value = 1 + va / 2; break;
+                case 1: d.value = "(" + a + " + " + b + ")/2", value = (va + vb) / 2; break;
+                case 2: d.value = "2 - " + a, value = 2 - va; break;
+                default: d.value = a + "*" + b + "/4 + 0.5", value = va * vb / 4 + 0.5; break;
+                }
+            }
+            m.startValues.emplace_back(d.name, value);
+            declared.push_back(d);
+        }
+        for (const Declaration& d : shuffled(declared))
+            m.params.insert(m.params.begin() + _c.below(unsigned(m.params.size()) + 1), d);
     }
 
     // A parameter of the model that PreProc, PostProc or a sub-model sets.

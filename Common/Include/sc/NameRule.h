@@ -24,6 +24,19 @@ bool isLanguageWord(Token t, std::uint16_t identifier, const char* text, bool as
 // text declaration could hold.
 ExpressionCheck checkDeclaredName(std::string_view name, bool complex);
 
+// The compiler names the symbols it adds after the symbols they belong to:
+// x@_ the value of the state x at the previous time point, x#k1, x#k2, ...
+// its stage values, y#div the polynomial part of y's transfer function. A
+// declared symbol of such a name would stand beside the added one under one
+// name, and a model text's expression read the declared one: the fault of a
+// name of one of these forms (another name before the suffix, whatever the
+// model declares), or null.
+const ExpressionFault* generatedNameFault(std::string_view name);
+
+// checkDeclaredName, then generatedNameFault: the rule for the name of a
+// variable, parameter, random generator or statistic.
+ExpressionCheck checkSymbolName(std::string_view name, bool complex);
+
 // A dynamic model's own parameters, its time and its time step, which its
 // solver sets: declared as a variable, such a name would take an equation
 // that no line gives it.

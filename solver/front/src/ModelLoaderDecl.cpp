@@ -472,9 +472,15 @@ void ModelLoader::declare(const Tokenizer& tok, Group group, int modelLines, std
     if (!loc)
         return;
     if (*loc == Location::MainVars && _dynamic && isTimeName(tok.text()))
+    {
         reportError("@ML.TimeNameInVars", line, tok._firstColumn + 1, tok.text());
-    else
-        insertVarPrParam(tok.text(), line, tok._firstColumn + 1, *loc);
+        return;
+    }
+    // Refused, the name is declared still: the lines that read it report
+    // nothing more.
+    if (const ExpressionFault* generated = generatedNameFault(std::string_view(tok.text(), tok._text.length())))
+        reportError(generated->key, line, tok._firstColumn + 1, tok.text());
+    insertVarPrParam(tok.text(), line, tok._firstColumn + 1, *loc);
 }
 
 // A word of the language where a name would be declared.

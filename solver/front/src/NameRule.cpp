@@ -13,6 +13,15 @@ const ExpressionFault notOneWord {"@ML.NameNotOneWord", "Not one name: a name is
 const ExpressionFault languageWord {"@ML.NameIsReserved", "A word of the model language (a function, constant, group "
                                                           "name or reserved word), which cannot be declared"};
 
+const ExpressionFault previousValue {"@ML.NameIsPreviousValue",
+                                     "The form x@_ of the value a state x had at the previous time point, a parameter "
+                                     "that the solver adds"};
+const ExpressionFault stageValue {"@ML.NameIsStageValue", "The form x#k1 of the stage values that the RK4 and RK6 "
+                                                          "methods add for a state x"};
+const ExpressionFault polynomialPart {"@ML.NameIsPolynomialPart",
+                                      "The form y#div of the polynomial part that the solver adds for an improper "
+                                      "transfer function of y"};
+
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The tokenizer read a word there, not a number, a sign or a string.
@@ -71,6 +80,32 @@ ExpressionCheck checkDeclaredName(std::string_view name, bool complex)
         return refused.fault ? refused : ExpressionCheck {&notOneWord, column};
     }
     return reserved ? ExpressionCheck {&languageWord, 1} : ExpressionCheck {};
+}
+
+const ExpressionFault* generatedNameFault(std::string_view name)
+{
+    // Each form needs a name before its suffix.
+    auto endsWith = [name](std::string_view suffix) {
+        return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+    };
+    if (endsWith("@_"))
+        return &previousValue;
+    if (endsWith("#div"))
+        return &polynomialPart;
+    // x#k and a number: the k, after a name and "#", before digits only.
+    const std::size_t k = name.find_last_not_of("0123456789");
+    if (k != std::string_view::npos && k >= 2 && k + 1 < name.size() && name.substr(k - 1, 2) == "#k")
+        return &stageValue;
+    return nullptr;
+}
+
+ExpressionCheck checkSymbolName(std::string_view name, bool complex)
+{
+    const ExpressionCheck check = checkDeclaredName(name, complex);
+    if (check.fault)
+        return check;
+    const ExpressionFault* generated = generatedNameFault(name);
+    return generated ? ExpressionCheck {generated, 1} : ExpressionCheck {};
 }
 
 bool isTimeName(std::string_view name) { return name == timeName || name == deltaTimeName; }

@@ -5,6 +5,7 @@
 // every variable it uses. One compiler serves one model read and owns
 // nothing afterwards: its products stay in the solver, its compile target.
 #include <compile/RowOrigin.h>
+#include <compile/StartValueOrder.h>
 #include <expr/Build.h>
 #include <expr/Discretisation.h>
 #include <expr/EvaluatorSparseMatrix.h>
@@ -25,6 +26,7 @@
 #include <utility>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace dense
@@ -124,7 +126,14 @@ protected:
     void setSymbolInfo(sc::ModelLevel level);
     bool parseInitialValues(sc::Group group, sc::ModelLevel level, std::vector<Deferred>& deferred);
     bool evalInitialValueExpression(Value& value, const ModelIterator& it, unsigned firstToken);
+    // The deferred values, each after the values it reads; a cycle among
+    // them is logged with its symbols.
     bool evalInitialValuesWithDependency(const std::vector<Deferred>& deferred, sc::ModelLevel level);
+    // The own symbols the start value at it reads (after its "name =").
+    void startValueReads(const ModelIterator& it, std::vector<int>& reads) const;
+    // The symbols of a cycle of start values, each reading the next and the
+    // last the first: "a reads b, b reads a".
+    std::string cycleText(const StartValueOrder& values, const std::vector<std::size_t>& cycle) const;
     // A start value of 1/0 or 1e400 would fail the solve with no line: it is
     // named where it is read.
     void warnIfNotFinite(int symbol, const Position& at);

@@ -1,7 +1,7 @@
 // The first section of every compile: the level's variables and
 // parameters, their names, symbol information and initial values. Constant
-// initial values are set at once, those that read other symbols afterwards
-// in declaration order.
+// initial values are set at once, those that read other symbols afterwards,
+// each after the values it reads.
 #include <compile/CompileTarget.h>
 #include <compile/RPNDerivParser.h>
 #include <expr/CU.h>
@@ -126,8 +126,9 @@ bool RPNDerivParser::parseVarsAndParams(const sc::Naming* pNaming, sc::ModelLeve
     // The model objects give the solver the header's step once it is read:
     // a start value that reads dT reads that step already, as in XML.
     takeHeaderStep(level);
-    if (!evalInitialValuesWithDependency(deferredParams, level) ||
-        !evalInitialValuesWithDependency(deferredVars, level))
+    // Of the values free to go next, the parameters' go first.
+    deferredParams.insert(deferredParams.end(), deferredVars.begin(), deferredVars.end());
+    if (!evalInitialValuesWithDependency(deferredParams, level))
         return false;
 #if SL_COMPLEX
     // The conjugate slots start as the conjugates of their variables.
@@ -240,21 +241,67 @@ bool RPNDerivParser::evaluateTokenList(Value& value)
 
 bool RPNDerivParser::evalInitialValuesWithDependency(const std::vector<Deferred>& deferred, sc::ModelLevel level)
 {
-    CompileTarget& s = solver();
-    for (const Deferred& d : deferred)
-    {
+    const auto lineOf = [this, level](const Deferred& d) {
         ModelIterator it = _pModel->getGroupIterator(sc::Group::Vars, level);
         it._current = d.lineRecord;
         it._end = d.lineRecord + 1;
+        return it;
+    };
+    StartValueOrder values;
+    std::vector<int> reads;
+    for (const Deferred& d : deferred)
+    {
+        startValueReads(lineOf(d), reads);
+        values.add(d.symbol, reads);
+    }
+    std::vector<std::size_t> order, cycle;
+    if (!values.sort(order, cycle))
+    {
+        const Position at = positionOf(lineOf(deferred[cycle.front()]));
+        translateAndAddLog("@SC.StartValueCycle", at.line, at.column, sc::ILog::Type::Error,
+                           cycleText(values, cycle).c_str());
+        return false;
+    }
+    CompileTarget& s = solver();
+    for (std::size_t k : order)
+    {
+        const ModelIterator it = lineOf(deferred[k]);
         if (it.getLine().nTokens == 0)
         {
             logAt("@SC.EmptyInitExpr", it);
             return false;
         }
-        if (!evalInitialValueExpression(s._x[d.symbol], it, 2))
+        if (!evalInitialValueExpression(s._x[deferred[k].symbol], it, 2))
             return false;
-        warnIfNotFinite(d.symbol, positionOf(it));
+        warnIfNotFinite(deferred[k].symbol, positionOf(it));
     }
     return true;
+}
+
+void RPNDerivParser::startValueReads(const ModelIterator& it, std::vector<int>& reads) const
+{
+    reads.clear();
+    for (std::uint32_t k = 2; k < it.getLine().nTokens; ++k)
+    {
+        // A main-model symbol (@main.p) has its value from the main model's load.
+        const sc::_TokV& tok = it.getToken(k);
+        if ((tok.code == sc::Token::Var || tok.code == sc::Token::Param) && !tok.isFromMainModel())
+            reads.push_back(symbolOf(tok));
+    }
+}
+
+std::string RPNDerivParser::cycleText(const StartValueOrder& values, const std::vector<std::size_t>& cycle) const
+{
+    // A long cycle is named by its first links and its length.
+    constexpr std::size_t shown = 8;
+    const auto name = [&](std::size_t k) {
+        return std::string(_pSolverData->getSymbolNameForLog(values.symbolOf(cycle[k % cycle.size()])));
+    };
+    std::string text;
+    for (std::size_t k = 0; k < cycle.size() && k < shown; ++k)
+        text += (k ? ", " : "") + name(k) + " reads " + name(k + 1);
+    if (cycle.size() > shown)
+        text += ", ... (" + std::to_string(cycle.size()) + " values)";
+    return text;
 }
 } // namespace SL_NS

@@ -34,6 +34,7 @@ DAESolver::DAESolver(sc::ILog* pLog, int maxIter, double precision)
 void DAESolver::clearModel()
 {
     _daeVarMap.clean();
+    _states.clear();
     _jacobianValues.clear();
     _jacobianParameters.clear();
     _jacobianParameterValues.clear();
@@ -88,6 +89,13 @@ bool DAESolver::finishInit()
     _jacobianReadsVariables = _jacobian.readsVariables(inputs);
     _jacobianParameters = _jacobianReadsVariables ? std::vector<std::uint32_t> {} : _jacobian.getParameters(inputs);
     _jacobianParameterValues.clear();
+    _states.clear();
+    for (int i = 0; i < _nVars; ++i)
+        if (_daeVarMap[std::size_t(i)].historyParam >= 0)
+            _states.push_back(i);
+    _beforeGroups.assign(_states.size(), Value {});
+    _jumps.assign(_states.size(), Value {});
+    _jumped.assign(_states.size(), 0);
     setUpSparseSolver();
     takeModelStep();
     return true;
@@ -196,6 +204,7 @@ sc::Solution DAESolver::iterate(double norm0)
     unsigned iteration = 0;
     unsigned pass = 1;
     double passStart = norm0; // the residual where a pass starts
+    std::fill(_jumped.begin(), _jumped.end(), 0);
     for (;; ++pass)
     {
         clearSignalCounters();
@@ -243,7 +252,7 @@ sc::Solution DAESolver::iterate(double norm0)
             previous = norm;
             ++iteration;
         }
-        if (!limitGroupsSignal())
+        if (!limitGroupsSignalKeepingJumps())
             break;
         // A limit group moved a variable (or set a parameter): a new pass
         // from there.
@@ -255,6 +264,31 @@ sc::Solution DAESolver::iterate(double norm0)
     _totalIterations += iteration;
     _status = S::OK;
     return S::OK;
+}
+
+bool DAESolver::limitGroupsSignalKeepingJumps()
+{
+    if (_limits.size() == 0)
+        return false;
+    for (std::size_t k = 0; k < _states.size(); ++k)
+    {
+        Value& x = _x[_states[k]];
+        if (_jumped[k])
+            x = _jumps[k];
+        _beforeGroups[k] = x;
+    }
+    if (!limitGroupsSignal())
+        return false;
+    for (std::size_t k = 0; k < _states.size(); ++k)
+    {
+        const Value x = _x[_states[k]];
+        if (!(x == _beforeGroups[k]))
+        {
+            _jumps[k] = x;
+            _jumped[k] = 1;
+        }
+    }
+    return true;
 }
 
 sc::Solution DAESolver::solve(Move move)

@@ -79,6 +79,11 @@ private:
     void copyInitialValues();
     // Newton from the present point until the step converges.
     sc::Solution iterate(double norm0);
+    // The limit groups after a pass converged: whether they signal. A state
+    // that a group sets in a signalling pass jumps to that value: the
+    // passes that solve the step again leave it there, and the step ends
+    // with it, as it does when no group signals.
+    bool limitGroupsSignalKeepingJumps();
     // The factorisation a pass starts from; false when it fails.
     bool prepareFactorisation(bool firstPass);
     bool refactorise();
@@ -94,6 +99,13 @@ private:
     sc::Solution iterationLimit(double norm, double largest);
 
     DAEVarMap _daeVarMap;
+    // The variables with a history value, and per state within a step: its
+    // value before the limit groups ran, and the value a signalling pass's
+    // group set (jumped), which it keeps.
+    std::vector<int> _states;
+    std::vector<Value> _beforeGroups;
+    std::vector<Value> _jumps;
+    std::vector<std::uint8_t> _jumped;
     // A Jacobian of parameters only: the parameters it reads with their
     // values, and its entries, at the last check.
     std::vector<std::uint32_t> _jacobianParameters;

@@ -43,6 +43,14 @@ template <typename TText>
 bool XmlModelReader::declarableName(const TText& name)
 {
     const sc::ExpressionCheck check =
+        sc::checkSymbolName(std::string_view(name.c_str(), name.length()), isComplexBuild);
+    return !check.fault || failChecked(check, name);
+}
+
+template <typename TText>
+bool XmlModelReader::declarableModelName(const TText& name)
+{
+    const sc::ExpressionCheck check =
         sc::checkDeclaredName(std::string_view(name.c_str(), name.length()), isComplexBuild);
     return !check.fault || failChecked(check, name);
 }
@@ -116,4 +124,5 @@ template bool XmlModelReader::readFlag(const XmlFileNode&, const char*, bool&);
 template bool XmlModelReader::readFlag(const XmlTextNode&, const char*, bool&);
 template bool XmlModelReader::declarableName(const td::String&);
 template bool XmlModelReader::declarableName(const td::StringExt&);
+template bool XmlModelReader::declarableModelName(const td::StringExt&);
 } // namespace SL_NS

@@ -74,7 +74,7 @@ bool XmlModelReader::readChildSettings(const TNode& model, ChildSettings& settin
     const td::StringExt* pName = model.getAttribValueStrPtr("name");
     if (!pName)
         return fail("Init (child) model without name");
-    if (!declarableName(*pName))
+    if (!declarableModelName(*pName))
         return false;
     settings.pName = pName;
     settings.pType = model.getAttribValueStrPtr("type");

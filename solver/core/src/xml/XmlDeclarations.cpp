@@ -1,7 +1,7 @@
 // Vars and Params of an XML model: the symbols with their names, symbol
 // information and initial values. A value that reads other symbols is
-// evaluated after all plain ones: the parameters' in declaration order,
-// then the variables', as for model text.
+// evaluated after all plain ones, each after the values it reads, as for
+// model text.
 #include <compile/CompileTarget.h>
 #include <expr/SolverData.h>
 #include <mu/NumberParser.h>
@@ -89,8 +89,9 @@ bool XmlModelReader::parseVarsAndParams(const TNode& vars, const TNode& params)
         return false;
     if (dynamic && !setTimeValues(params, nDeclared))
         return false;
-    if (!evaluateDeferred(deferredParams, SolutionLocation::Params) ||
-        !evaluateDeferred(deferredVars, SolutionLocation::Vars))
+    // Of the values free to go next, the parameters' go first.
+    deferredParams.insert(deferredParams.end(), deferredVars.begin(), deferredVars.end());
+    if (!evaluateDeferred(deferredParams))
         return false;
     copyStateValues(firstTFState);
     _pSolverData->location = SolutionLocation::Other;
@@ -344,15 +345,18 @@ bool XmlModelReader::parseInitialValueExpression(int symbol, const td::StringExt
     bool readsSymbols = false;
     bool boolean = false;
     unsigned n = 0;
+    std::vector<int> reads;
     for (const Token& token : getTokenList())
     {
         readsSymbols |= token.type == Token::Type::SYMBOL;
+        if (token.type == Token::Type::SYMBOL && token.symbolOrigin == sc::SymbolOrigin::ThisModel)
+            reads.push_back(token.index);
         boolean = token.type == Token::Type::BOOL_TRUE || token.type == Token::Type::BOOL_FALSE;
         ++n;
     }
     if (readsSymbols)
     {
-        deferred.push_back({td::String(text.c_str(), text.length()), symbol});
+        deferred.push_back({td::String(text.c_str(), text.length()), symbol, std::move(reads)});
         return true;
     }
     if (n == 1 && boolean)
@@ -362,12 +366,27 @@ bool XmlModelReader::parseInitialValueExpression(int symbol, const td::StringExt
     return true;
 }
 
-bool XmlModelReader::evaluateDeferred(const std::vector<VarAndExpression>& deferred, SolutionLocation location)
+bool XmlModelReader::evaluateDeferred(const std::vector<VarAndExpression>& deferred)
 {
-    _pSolverData->location = location;
-    _collecting = false;
+    const auto locationOf = [this](int symbol) {
+        return symbol < _nVars ? SolutionLocation::Vars : SolutionLocation::Params;
+    };
+    StartValueOrder values;
     for (const VarAndExpression& d : deferred)
+        values.add(d.symbol, d.reads);
+    std::vector<std::size_t> order, cycle;
+    if (!values.sort(order, cycle))
     {
+        _pSolverData->location = locationOf(deferred[cycle.front()].symbol);
+        return fail("Start values read one another in a cycle (@), so none of them can be computed first "
+                    "[@SC.StartValueCycle]",
+                    cycleText(values, cycle).c_str());
+    }
+    _collecting = false;
+    for (std::size_t k : order)
+    {
+        const VarAndExpression& d = deferred[k];
+        _pSolverData->location = locationOf(d.symbol);
         if (parse(d.text.c_str()) != int(Token::Type::END_OF_LINE))
             return fail("Something wrong with initial value expression: @", d.text);
         if (!evaluateTokenList(solver()._x[d.symbol]))

@@ -65,6 +65,7 @@ private:
     {
         td::String text;
         int symbol;
+        std::vector<int> reads; // the own symbols the expression reads
     };
 
     // Assignments read alike in the processing groups and in the limit
@@ -104,10 +105,12 @@ private:
     // the attribute's text; false.
     template <typename TText>
     bool failChecked(const sc::ExpressionCheck& check, const TText& text);
-    // A name the model declares, as a model-text declaration would hold it;
-    // false after an entry.
+    // A symbol's name, as a model-text declaration would hold it (the name
+    // of a child model, as a SubModel line would); false after an entry.
     template <typename TText>
     bool declarableName(const TText& name);
+    template <typename TText>
+    bool declarableModelName(const TText& name);
     // An attribute that holds a number and nothing else into value; an
     // absent or blank one leaves value as it is. False for any other text.
     static bool numberOf(const td::StringExt* pAttribute, double& value);
@@ -195,7 +198,9 @@ private:
     bool readInitialValues(TNode it, SolutionLocation location, int firstSymbol, bool allOut,
                            std::vector<VarAndExpression>& deferred);
     bool parseInitialValueExpression(int symbol, const td::StringExt& text, std::vector<VarAndExpression>& deferred);
-    bool evaluateDeferred(const std::vector<VarAndExpression>& deferred, SolutionLocation location);
+    // Each deferred value after the values it reads; false after an entry,
+    // for a cycle among them too.
+    bool evaluateDeferred(const std::vector<VarAndExpression>& deferred);
     int parentParamCount() const;
 
     // Differential equations: x' = f or x = E(int(f)) in the fx of an Eq.

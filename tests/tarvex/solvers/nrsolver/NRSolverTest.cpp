@@ -150,7 +150,7 @@ TEST(NRSolver, SolveWithoutAModel)
     EXPECT_FALSE(log.entries.empty());
 }
 
-TEST(NRSolver, InitialValuesInDeclarationOrder)
+TEST(NRSolver, InitialValuesInTheOrderTheirReadsNeed)
 {
     struct Case
     {
@@ -160,7 +160,7 @@ TEST(NRSolver, InitialValuesInDeclarationOrder)
     const Case cases[] = {
         {"a = 2\nb = a*3\nc = 0", 6, 0},
         {"b = c*3\nc = 2\na = 0", 6, 2},
-        {"b = c*3\nc = a+1\na = 2", 0, 3}, // b reads c before it is evaluated
+        {"b = c*3\nc = a+1\na = 2", 9, 3}, // c is computed before b, which reads it
     };
     for (const Case& k : cases)
     {

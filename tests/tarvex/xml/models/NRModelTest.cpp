@@ -128,11 +128,11 @@ TEST(XmlNRModel, LimitGroupSignalStartsAnotherPass)
     }
 }
 
-TEST(XmlNRModel, DeferredValuesInDeclarationOrderParametersFirst)
+TEST(XmlNRModel, DeferredValuesInTheOrderTheirReadsNeed)
 {
-    // c is a number, so b = 3c = 6 at once after it; g reads f before f is
-    // evaluated (0), f = d + 1 = 3; the variable y = 2b = 12 after the
-    // parameters; z = -1500 is a number with blanks and an exponent.
+    // c is a number, so b = 3c = 6 at once after it; g reads f, which is
+    // computed first, f = d + 1 = 3, g = 9; the variable y = 2b = 12; z =
+    // -1500 is a number with blanks and an exponent.
     const std::string doc = real(R"(
         <Vars><Var name="y" val="2*b"/><Var name="z" val=" -1.5e+3 "/></Vars>
         <Params>
@@ -143,7 +143,7 @@ TEST(XmlNRModel, DeferredValuesInDeclarationOrderParametersFirst)
     onBothRoads(nr, doc, [](XmlSolver<double>& s) {
         ASSERT_TRUE(s.ok) << s.errors();
         EXPECT_EQ(s.value("b"), 6);
-        EXPECT_EQ(s.value("g"), 0);
+        EXPECT_EQ(s.value("g"), 9);
         EXPECT_EQ(s.value("f"), 3);
         EXPECT_EQ(s.value("y"), 12);
         EXPECT_EQ(s.value("z"), -1500);
