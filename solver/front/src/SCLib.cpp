@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <vector>
 #include <mu/Assert.h>
 
 namespace sc
@@ -206,22 +207,61 @@ void fillByPosition(NameIndexMap& dict, const char* const* names, td::UINT4 coun
         dict.insert(labelKey(names[i]), static_cast<int>(i));
 }
 
-// Name i of the list gets value i, unless the set already holds names. A
-// set past the two, a naming not reserved or a name no key can hold is
-// refused.
+// Whether each name of the list stands in the set under its position plus
+// first.
+bool holdsByPosition(const NameIndexMap& dict, const char* const* names, td::UINT4 count, int first = 0)
+{
+    for (td::UINT4 i = 0; i < count; ++i)
+    {
+        int value = -1;
+        if (!dict.find(labelKey(names[i]), value) || value != first + static_cast<int>(i))
+            return false;
+    }
+    return true;
+}
+
+// Name i of the list gets value i. A set that holds names already is kept:
+// its values number the functions the compiler calls, so another list cannot
+// be laid over it, and only the same names (a repeated fill) give true. A set
+// past the two, a naming not reserved or a name no key can hold is refused.
 bool setFunctionSet(FunctionSet labelID, td::UINT2 naming, const char* const* names, td::UINT4 count)
 {
     if (labelID >= FunctionSet::NA || !namingReserved(naming) || !areKeyNames(names, count))
         return false;
     NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(labelID)];
-    if (count > 0 && dict.size() == 0)
+    if (dict.size() > 0)
+        return holdsByPosition(dict, names, count);
+    if (count > 0)
         bulkFill(dict, count, [&] { fillByPosition(dict, names, count); });
     return true;
 }
 
-// Entries from..to-1 of a common name list into a naming's dictionary. An
-// upper bound of 1 or less adds nothing, and a filled dictionary is kept;
-// a naming not reserved, a list not filled yet or a range past the list is
+// Adds to a naming's dictionary the entries descAt(0..count-1) that it lacks,
+// in one bulk update. A dictionary that holds them all is not touched, so a
+// repeated fill changes nothing that a load may be reading.
+template <typename V, typename DescAt, typename MakeValue>
+void addMissing(cnt::Dictionary<td::StrKey, V>& dict, unsigned count, DescAt descAt, MakeValue value)
+{
+    std::vector<unsigned> missing;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const auto& key = descAt(i).key;
+        const auto listed = [&](unsigned j) { return descAt(j).key == key; };
+        if (!dict.findValPtr(key) && std::none_of(missing.begin(), missing.end(), listed))
+            missing.push_back(i);
+    }
+    if (missing.empty())
+        return;
+    bulkFill(dict, static_cast<td::UINT4>(missing.size()), [&] {
+        for (unsigned i : missing)
+            dict.insert(descAt(i).key, value(descAt(i)));
+    });
+}
+
+// Entries from..to-1 of a common name list into a naming's dictionary,
+// beside what it holds: a wider range widens a filled dictionary (the plot
+// words after the default ones). An upper bound of 1 or less adds nothing; a
+// naming not reserved, a list not filled yet or a range past the list is
 // refused.
 template <typename V, typename Desc, typename MakeValue>
 bool setRange(cnt::SafeFullVector<cnt::Dictionary<td::StrKey, V>>& maps, td::UINT2 naming,
@@ -229,13 +269,9 @@ bool setRange(cnt::SafeFullVector<cnt::Dictionary<td::StrKey, V>>& maps, td::UIN
 {
     if (!namingReserved(naming) || list.size() == 0 || last > list.size())
         return false;
-    cnt::Dictionary<td::StrKey, V>& dict = maps[naming];
-    if (last <= 1 || last <= first || dict.size() > 0)
-        return true;
-    bulkFill(dict, last - first, [&] {
-        for (unsigned i = first; i < last; ++i)
-            dict.insert(list[i].key, value(list[i]));
-    });
+    if (last > 1 && last > first)
+        addMissing(
+            maps[naming], last - first, [&](unsigned i) -> const Desc& { return list[first + i]; }, value);
     return true;
 }
 } // namespace
@@ -322,6 +358,8 @@ void setDefaultDataForAllNamings()
              [] { fillByPosition(s_embeddedParamMap, EmbeddedParamNames, NumberOfEmbeddedParams); });
 }
 
+// Only the tables still empty are filled: what a host put in a naming
+// before, narrower or wider, is its vocabulary.
 bool setDefaultDataForNaming(td::UINT2 naming)
 {
     const FillLock lock(s_fillMutex);
@@ -330,12 +368,15 @@ bool setDefaultDataForNaming(td::UINT2 naming)
     setCommonFunctions(FunctionSet::Real, naming, RealFunctionNames, NumberOfRealFunctions);
     setCommonComplexFunctions(naming, RealFunctionNames, NumberOfRealFunctions, ComplexFunctionNames,
                               NumberOfComplexFunctions);
-    setCommonGroupNames(naming, Group::Model, defaultGroupEnd);
-    setCommonAttribNames(naming, AttribID::domain, AttribID::minX);
+    if (s_commonGroupMaps[naming].size() == 0)
+        setCommonGroupNames(naming, Group::Model, defaultGroupEnd);
+    if (s_commonAttribMaps[naming].size() == 0)
+        setCommonAttribNames(naming, AttribID::domain, AttribID::minX);
     // Loads read the text in place: it is set once and then kept.
     if (s_strComplexAttribValue.isEmpty())
         setComplexDomainAttribEnumPos(0, 1);
-    setCommonReservedNames(naming, ReservedID::Main, defaultReservedEnd);
+    if (s_commonReservedMaps[naming].size() == 0)
+        setCommonReservedNames(naming, ReservedID::Main, defaultReservedEnd);
     return true;
 }
 
@@ -417,7 +458,13 @@ bool setCommonRealFunctions(td::UINT2 naming, const char* const* names, td::UINT
     if (!namingReserved(naming) || !areKeyNames(names, count) || !areKeyNames(additional.begin(), additional.size()))
         return false;
     NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(FunctionSet::Real)];
-    if (count == 0 || dict.size() > 0)
+    if (dict.size() > 0)
+        return holdsByPosition(dict, names, count) &&
+               std::all_of(additional.begin(), additional.end(), [&dict](const _ARFn& fn) {
+                   int value = -1;
+                   return dict.find(labelKey(fn.text), value) && value == fn.index;
+               });
+    if (count == 0)
         return true;
     bulkFill(dict, count + static_cast<td::UINT4>(additional.size()), [&] {
         fillByPosition(dict, names, count);
@@ -435,7 +482,10 @@ bool setCommonComplexFunctions(td::UINT2 naming, const char* const* realNames, t
         return false;
     NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(FunctionSet::Complex)];
     cnt::Array<int, 2>& partIndex = s_cmplxPartIndex[naming];
-    if ((nReal == 0 && nCmplx == 0) || dict.size() > 0)
+    if (dict.size() > 0)
+        return holdsByPosition(dict, realNames, nReal) &&
+               holdsByPosition(dict, cmplxNames, nCmplx, static_cast<int>(nReal));
+    if (nReal == 0 && nCmplx == 0)
         return true;
     bulkFill(dict, nReal + nCmplx, [&] {
         fillByPosition(dict, realNames, nReal);
@@ -472,8 +522,8 @@ bool setCommonReservedNames(td::UINT2 naming, ReservedID from, ReservedID to)
 
 namespace
 {
-// The groups groupAt(0..count-1) into a naming's dictionary, unless it holds
-// groups already; a group past the table is refused.
+// The groups groupAt(0..count-1) into a naming's dictionary, beside the
+// groups it holds; a group past the table is refused.
 template <typename GroupAt>
 bool fillGroups(td::UINT2 naming, td::UINT4 count, GroupAt groupAt)
 {
@@ -482,16 +532,10 @@ bool fillGroups(td::UINT2 naming, td::UINT4 count, GroupAt groupAt)
     for (td::UINT4 i = 0; i < count; ++i)
         if (static_cast<size_t>(groupAt(i)) >= s_commonGroupNames.size())
             return false;
-    auto& lblDict = s_commonGroupMaps[naming];
-    if (count == 0 || lblDict.size() > 0)
-        return true;
-    bulkFill(lblDict, count, [&] {
-        for (td::UINT4 i = 0; i < count; ++i)
-        {
-            const _GNDS& d = s_commonGroupNames[static_cast<size_t>(groupAt(i))];
-            lblDict.insert(d.key, _GDS {d.id});
-        }
-    });
+    addMissing(
+        s_commonGroupMaps[naming], count,
+        [&](unsigned i) -> const _GNDS& { return s_commonGroupNames[static_cast<size_t>(groupAt(i))]; },
+        [](const _GNDS& d) { return _GDS {d.id}; });
     return true;
 }
 } // namespace
