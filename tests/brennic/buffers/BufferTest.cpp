@@ -373,16 +373,28 @@ TEST(BufferTest, DeflatedContentInflatesBackByteForByte)
     EXPECT_EQ(contentOf(fromFile), text);
 }
 
+// A buffer holding text, and the zlib stream the buffer makes of it.
+struct Deflated
+{
+    explicit Deflated(const std::string& text)
+    {
+        Entry* at = nullptr;
+        raw.append(text.data(), text.size(), at);
+        at = nullptr;
+        EXPECT_TRUE(packed.append(raw, at, 6));
+        stream = contentOf(packed);
+    }
+    mem::Buffer raw {mu::getMainThreadBufferAllocator()};
+    mem::Buffer packed {mu::getMainThreadBufferAllocator()};
+    std::string stream;
+};
+
 TEST(BufferTest, DamagedOrTruncatedStreamIsRefused)
 {
-    std::string text = sampleText(5000);
-    mem::Buffer raw(mu::getMainThreadBufferAllocator());
+    const Deflated deflated(sampleText(5000));
+    const std::string& stream = deflated.stream;
+    mem::Buffer packed(deflated.packed);
     Entry* at = nullptr;
-    raw.append(text.data(), text.size(), at);
-    mem::Buffer packed(mu::getMainThreadBufferAllocator());
-    at = nullptr;
-    ASSERT_TRUE(packed.append(raw, at, 6));
-    std::string stream = contentOf(packed);
 
     std::string damaged = stream;
     damaged[stream.size() / 2] ^= 0x55;
@@ -409,13 +421,8 @@ TEST(BufferTest, DamagedOrTruncatedStreamIsRefused)
 TEST(BufferTest, BytesAfterTheStreamAreRefused)
 {
     const std::string text = sampleText(3000);
-    mem::Buffer raw(mu::getMainThreadBufferAllocator());
+    const std::string stream = Deflated(text).stream;
     Entry* at = nullptr;
-    raw.append(text.data(), text.size(), at);
-    mem::Buffer packed(mu::getMainThreadBufferAllocator());
-    at = nullptr;
-    ASSERT_TRUE(packed.append(raw, at, 6));
-    const std::string stream = contentOf(packed);
     struct Case
     {
         std::vector<td::String> records;
