@@ -31,8 +31,8 @@ namespace xml
 // npos when XML holds the whole text.
 std::size_t findUnwritable(std::string_view text);
 
-// What is wrong at that offset, in words: "U+0001 at byte 3 is a control
-// character, which XML cannot hold".
+// What is wrong at an offset that findUnwritable gave, in words: "U+0001 at
+// byte 3 is a control character, which XML cannot hold".
 td::String describeUnwritable(std::string_view text, std::size_t at);
 
 class Writer
