@@ -143,18 +143,16 @@ extern td::BYTE s_tagPosition;
 // The domain attribute value that makes a model complex.
 extern td::String s_strComplexAttribValue;
 
-// Filling may be repeated and may run on several threads at once. A setter
-// that refuses its arguments returns false and changes nothing: a naming not
-// reserved, a table asked for before setDefaultDataForAllNamings filled the
-// common lists, a range or a set past its table, a name no key can hold (1 to
-// 9 bytes), a function set that holds other names (its values number the
-// functions, so a second list cannot be laid over the first; the same list
-// again gives true). The group, attribute and reserved-word setters add what
-// their table lacks, so a wider range widens a naming that the default fill
-// made (the plot words); a fill that adds nothing changes nothing. Loads read
-// the tables without the lock: a host widens a naming, or calls
-// reserveNamings with another count (which empties every naming), before any
-// load runs.
+// Filling may be repeated and may run on several threads at once: a function
+// set that holds entries is kept as the first fill made it. The group,
+// attribute and reserved-word setters add what their table lacks, so a wider
+// range widens a naming that the default fill made (the plot words); a fill
+// that adds nothing changes nothing. A setter that refuses its arguments
+// returns false and changes nothing: a naming not reserved, a table asked for
+// before setDefaultDataForAllNamings filled the common lists, a range or a set
+// past its table, a name no key can hold (1 to 9 bytes). Loads read the tables
+// without the lock: a host widens a naming, or calls reserveNamings with
+// another count (which empties every naming), before any load runs.
 void reserveNamings(td::UINT2 n);
 void setDefaultDataForAllNamings();
 // Fills the naming's tables that are still empty with the default

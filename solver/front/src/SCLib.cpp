@@ -207,31 +207,15 @@ void fillByPosition(NameIndexMap& dict, const char* const* names, td::UINT4 coun
         dict.insert(labelKey(names[i]), static_cast<int>(i));
 }
 
-// Whether each name of the list stands in the set under its position plus
-// first.
-bool holdsByPosition(const NameIndexMap& dict, const char* const* names, td::UINT4 count, int first = 0)
-{
-    for (td::UINT4 i = 0; i < count; ++i)
-    {
-        int value = -1;
-        if (!dict.find(labelKey(names[i]), value) || value != first + static_cast<int>(i))
-            return false;
-    }
-    return true;
-}
-
-// Name i of the list gets value i. A set that holds names already is kept:
-// its values number the functions the compiler calls, so another list cannot
-// be laid over it, and only the same names (a repeated fill) give true. A set
-// past the two, a naming not reserved or a name no key can hold is refused.
+// Name i of the list gets value i, unless the set already holds names. A
+// set past the two, a naming not reserved or a name no key can hold is
+// refused.
 bool setFunctionSet(FunctionSet labelID, td::UINT2 naming, const char* const* names, td::UINT4 count)
 {
     if (labelID >= FunctionSet::NA || !namingReserved(naming) || !areKeyNames(names, count))
         return false;
     NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(labelID)];
-    if (dict.size() > 0)
-        return holdsByPosition(dict, names, count);
-    if (count > 0)
+    if (count > 0 && dict.size() == 0)
         bulkFill(dict, count, [&] { fillByPosition(dict, names, count); });
     return true;
 }
@@ -458,13 +442,7 @@ bool setCommonRealFunctions(td::UINT2 naming, const char* const* names, td::UINT
     if (!namingReserved(naming) || !areKeyNames(names, count) || !areKeyNames(additional.begin(), additional.size()))
         return false;
     NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(FunctionSet::Real)];
-    if (dict.size() > 0)
-        return holdsByPosition(dict, names, count) &&
-               std::all_of(additional.begin(), additional.end(), [&dict](const _ARFn& fn) {
-                   int value = -1;
-                   return dict.find(labelKey(fn.text), value) && value == fn.index;
-               });
-    if (count == 0)
+    if (count == 0 || dict.size() > 0)
         return true;
     bulkFill(dict, count + static_cast<td::UINT4>(additional.size()), [&] {
         fillByPosition(dict, names, count);
@@ -482,10 +460,7 @@ bool setCommonComplexFunctions(td::UINT2 naming, const char* const* realNames, t
         return false;
     NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(FunctionSet::Complex)];
     cnt::Array<int, 2>& partIndex = s_cmplxPartIndex[naming];
-    if (dict.size() > 0)
-        return holdsByPosition(dict, realNames, nReal) &&
-               holdsByPosition(dict, cmplxNames, nCmplx, static_cast<int>(nReal));
-    if (nReal == 0 && nCmplx == 0)
+    if ((nReal == 0 && nCmplx == 0) || dict.size() > 0)
         return true;
     bulkFill(dict, nReal + nCmplx, [&] {
         fillByPosition(dict, realNames, nReal);
