@@ -492,6 +492,8 @@ constexpr Entry s_logged[] = {
     {"@SC.PlotCondErr", "the condition of the plot cannot be read; write @cond << expression"},
     {"@SC.PlotAxisErr", "the x axis of the plot cannot be read; write @x << expression"},
     {"@SC.PlotYAxisErr", "the y axis of the plot cannot be read; write @y << expression"},
+    {"@SC.SignInPlotItem", "'=' or an assignment sign in a plot item; after its << or -> an item is one "
+                           "expression, which compares with '=='"},
 };
 
 // Keys of the model kinds still to be built (measurement, differential and

@@ -7,6 +7,7 @@
 #include <mu/UTFConverter.h>
 #include <td/String.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,29 @@ td::String makeString(std::string_view text)
     return td::String(text.data(), text.size());
 }
 
-// None gives the empty string.
+// The UTF-8 bytes of a str. A str may hold a lone surrogate, which has no
+// UTF-8 form: that is the text's fault, not a wrong argument type.
+std::string_view utf8Of(PyObject* text)
+{
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text, &size);
+    if (!data)
+    {
+        const py::error_already_set encodeError;
+        const py::object error = encodeError.value();
+        const auto position = error.attr("start").cast<Py_ssize_t>();
+        const Py_UCS4 character = PyUnicode_ReadChar(text, position);
+        char code[16];
+        std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(character));
+        throw py::value_error("The text cannot be encoded as UTF-8: " + std::string(code) + " at position " +
+                              std::to_string(position) + " is a surrogate code point, which UTF-8 cannot encode");
+    }
+    return {data, static_cast<std::size_t>(size)};
+}
+
+td::String fromStr(const py::str& text) { return makeString(utf8Of(text.ptr())); }
+
+// Bytes as they are; None gives the empty string.
 td::String makeOptionalString(const std::optional<std::string>& text)
 {
     return text ? makeString(*text) : td::String();
@@ -49,6 +72,8 @@ std::size_t glyphLength(const td::String& s)
 // "no matching signature" TypeError; this one lets makeString's error out.
 PyObject* strToString(PyObject* source, PyTypeObject*)
 {
+    if (PyUnicode_Check(source))
+        return py::cast(makeString(utf8Of(source))).release().ptr();
     py::detail::make_caster<std::string> text;
     if (!text.load(source, false))
         return nullptr;
@@ -62,6 +87,7 @@ void bindString(py::module_& m)
 {
     py::class_<td::String>(m, "String", "Wrapper arround Zorbel td::String")
         .def(py::init<>())
+        .def(py::init(&fromStr))
         .def(py::init(&makeOptionalString))
         .def("c_str", &toStr, "Returns a pointer to the underlying C-string.")
         .def("length", &td::String::length, "Returns length of the string in bytes")

@@ -46,3 +46,20 @@ def test_text_longer_than_a_string_can_hold():
     model = Quenda.createRealStaticModel(Quenda.StaticProblem.NLE)
     with pytest.raises(ValueError):
         model.initFromString(too_long)
+
+
+# A surrogate code point has no UTF-8 form: the text, not its type, is at
+# fault, wherever a str is taken for a String. A surrogate pair written as
+# two code points is no better; the character it stands for is.
+@pytest.mark.parametrize("text, position", [("\ud800", 0), ("a\udfffb", 1), ("ab\udbff\udc00", 2)])
+def test_text_with_a_surrogate_cannot_be_encoded(text, position):
+    model = Quenda.createRealStaticModel(Quenda.StaticProblem.NLE)
+    vector = Quenda.StringVector(1)
+    takers = [String, model.initFromString, model.initFromFile, model.getVariableIndex,
+              model.getParameterIndex, vector.setAll]
+    for take in takers:
+        with pytest.raises(ValueError, match=f"cannot be encoded as UTF-8: U\\+D[89A-F][0-9A-F]{{2}} "
+                                             f"at position {position} "):
+            take(text)
+    assert String("ab\U0010fc00").length() == 6
+    assert vector[0].length() == 0

@@ -1,9 +1,15 @@
 // Writing the entries of a property-list store as a property-list file.
 #include <mu/AppProperties.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
+#include <mu/IAppSettings.h>
+#include <mu/IApplication.h>
+#include <mu/ILogger.h>
 #include <td/VariantVisitors.h>
 #include <xml/Writer.h>
 
@@ -48,11 +54,47 @@ void closeGroups(xml::Writer& writer, std::vector<std::string_view>& openGroups,
         writer.endElement();
 }
 
-void writeTextElement(xml::Writer& writer, const char* name, const td::String& text)
+bool writeTextElement(xml::Writer& writer, const char* name, const td::String& text)
 {
     writer.startElement(name);
-    writer.elementText(text.c_str());
+    const bool written = writer.elementText(text);
     writer.endElement();
+    return written;
+}
+
+// A key as a message shows it: what XML cannot hold, and the controls that
+// would break the message's line, as \xNN.
+std::string printable(std::string_view key)
+{
+    std::string shown;
+    while (!key.empty())
+    {
+        const auto end = key.begin() + static_cast<std::ptrdiff_t>(std::min(key.size(), xml::findUnwritable(key)));
+        const auto stop = std::find_if(key.begin(), end, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+        const auto n = static_cast<std::size_t>(stop - key.begin());
+        shown.append(key.substr(0, n));
+        if (n == key.size())
+            break;
+        char code[8];
+        std::snprintf(code, sizeof(code), "\\x%02X", static_cast<unsigned char>(key[n]));
+        shown += code;
+        key.remove_prefix(n + 1);
+    }
+    return shown;
+}
+
+// A value XML cannot hold fails the whole save, so the file keeps the last
+// good settings; the application's logger is told which key and why.
+void reportRefusal(const td::String& storeName, std::string_view key, const td::String& why)
+{
+    IAppSettings* pSettings = getAppSettings();
+    if (ILogger* pLogger = pSettings ? pSettings->getLogger() : nullptr)
+    {
+        td::String message;
+        message.format("The settings of %s cannot be saved: key '%s', %s", storeName.c_str(), printable(key).c_str(),
+                       why.c_str());
+        pLogger->showError("AppProperties::save", message);
+    }
 }
 } // namespace
 
@@ -70,8 +112,13 @@ bool AppProperties::saveToPlist(const td::String& fileName) const
     OpenGroups openGroups;
     for (const auto& [key, entry] : _entries)
     {
-        if (!entry.deleted && elementOf(entry.value))
-            writeEntry(writer, std::string_view(key.c_str(), key.length()), entry.value, openGroups);
+        const std::string_view keyText(key.c_str(), key.length());
+        if (!entry.deleted && elementOf(entry.value) && !writeEntry(writer, keyText, entry.value, openGroups))
+        {
+            if (!writer.getError().isEmpty())
+                reportRefusal(_name, keyText, writer.getError());
+            return false;
+        }
     }
     return writer.close();
 }
@@ -79,7 +126,7 @@ bool AppProperties::saveToPlist(const td::String& fileName) const
 // Keys come in order, so the keys of one group follow one another: a group
 // is opened at its first key and closed when a key outside it comes. A key
 // whose first "/" is its first character is a leaf of the top dictionary.
-void AppProperties::writeEntry(xml::Writer& writer, std::string_view key, const td::Variant& value,
+bool AppProperties::writeEntry(xml::Writer& writer, std::string_view key, const td::Variant& value,
                                OpenGroups& openGroups) const
 {
     size_t level = 0;
@@ -94,7 +141,8 @@ void AppProperties::writeEntry(xml::Writer& writer, std::string_view key, const 
             {
                 closeGroups(writer, openGroups, level);
                 const std::string_view name = key.substr(start, slash - start);
-                writeTextElement(writer, "key", td::String(name.data(), name.size()));
+                if (!writeTextElement(writer, "key", td::String(name.data(), name.size())))
+                    return false;
                 writer.startElement("dict");
                 openGroups.push_back(group);
             }
@@ -104,22 +152,21 @@ void AppProperties::writeEntry(xml::Writer& writer, std::string_view key, const 
     }
     closeGroups(writer, openGroups, level);
     const std::string_view leaf = key.substr(start);
-    writeKey(writer, td::String(leaf.data(), leaf.size()), value);
+    return writeKey(writer, td::String(leaf.data(), leaf.size()), value);
 }
 
-void AppProperties::writeKey(xml::Writer& writer, const td::String& name, const td::Variant& value) const
+bool AppProperties::writeKey(xml::Writer& writer, const td::String& name, const td::Variant& value) const
 {
     const char* element = elementOf(value);
     if (!element)
-        return;
-    writeTextElement(writer, "key", name);
-    if (value.getType() == td::boolean)
-    {
-        writer.startElement(element);
-        writer.endElement();
-    }
-    else
-        writeTextElement(writer, element, value.applyConstVisitor<td::ToStringVisitor, td::String>());
+        return true;
+    if (!writeTextElement(writer, "key", name))
+        return false;
+    if (value.getType() != td::boolean)
+        return writeTextElement(writer, element, value.applyConstVisitor<td::ToStringVisitor, td::String>());
+    writer.startElement(element);
+    writer.endElement();
+    return writer.isOk();
 }
 
 bool AppProperties::exportTo(const td::String& folder) const

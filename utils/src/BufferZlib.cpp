@@ -69,7 +69,9 @@ private:
 
 // Inflates the content of src (one zlib stream) and passes the output in
 // pieces to sink, which returns false when it cannot take them. True only
-// when the stream ended properly.
+// when the stream ended properly and nothing follows it: bytes after the end
+// are no part of what was compressed, and dropping them unseen would hide a
+// damaged or joined buffer.
 template <class SINK>
 bool inflateContent(const Buffer& src, SINK&& sink)
 {
@@ -78,7 +80,8 @@ bool inflateContent(const Buffer& src, SINK&& sink)
         return false;
     int ret = Z_OK;
     bool ok = true;
-    for (const Buffer::Entry* p = src.getFirstEntry(); p && ok && ret != Z_STREAM_END; p = p->pNext)
+    const Buffer::Entry* p = src.getFirstEntry();
+    for (; p && ok && ret != Z_STREAM_END; p = p->pNext)
     {
         z.next_in = reinterpret_cast<Bytef*>(p->value.data);
         z.avail_in = p->value.used;
@@ -103,8 +106,11 @@ bool inflateContent(const Buffer& src, SINK&& sink)
             }
         } while (z.avail_out == 0 && ret != Z_STREAM_END);
     }
+    bool trailing = z.avail_in > 0;
+    for (; p && !trailing; p = p->pNext)
+        trailing = p->value.used > 0;
     inflateEnd(&z);
-    return ok && ret == Z_STREAM_END;
+    return ok && ret == Z_STREAM_END && !trailing;
 }
 } // namespace
 

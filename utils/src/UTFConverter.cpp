@@ -337,30 +337,33 @@ bool UTFConverter::isLegalUTF8(const unsigned char* source, int length)
 {
     if (length < 1 || length > 4)
         return false;
+    // A sequence is as long as its lead byte says: a lone lead byte, or one
+    // cut short, is as ill-formed as a stray trailing byte.
     const unsigned char lead = source[0];
+    if (length == 1)
+        return lead < 0x80;
+    if (lead < 0xC2 || lead > 0xF4 || trailingBytes(lead) != length - 1)
+        return false;
+    // The first trailing byte's range also rules out overlong forms,
+    // surrogates and values above U+10FFFF; every other trailing byte is
+    // 0x80..0xBF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    switch (lead)
+    {
+    case 0xE0: low = 0xA0; break;
+    case 0xED: high = 0x9F; break;
+    case 0xF0: low = 0x90; break;
+    case 0xF4: high = 0x8F; break;
+    default: break;
+    }
+    if (source[1] < low || source[1] > high)
+        return false;
     for (int i = 2; i < length; ++i)
     {
         if (source[i] < 0x80 || source[i] > 0xBF)
             return false;
     }
-    if (length >= 2)
-    {
-        // The first trailing byte also rules out overlong forms, surrogates
-        // and values above U+10FFFF.
-        const unsigned char a = source[1];
-        if (a > 0xBF)
-            return false;
-        switch (lead)
-        {
-        case 0xE0: return a >= 0xA0;
-        case 0xED: return a <= 0x9F;
-        case 0xF0: return a >= 0x90;
-        case 0xF4: return a <= 0x8F;
-        default:
-            if (a < 0x80)
-                return false;
-        }
-    }
-    return !(lead >= 0x80 && lead < 0xC2) && lead <= 0xF4;
+    return true;
 }
 } // namespace mu

@@ -2,8 +2,70 @@
 
 #include <cstring>
 
+#include <mu/UTFConverter.h>
+
 namespace xml
 {
+namespace
+{
+// The length of the well-formed UTF-8 character at the start of text, 0
+// when none begins there.
+std::size_t characterLength(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned n = td::utf8SequenceLength(p[0]);
+    if (n == 0 || n > text.size() || !mu::UTFConverter::isLegalUTF8(p, static_cast<int>(n)))
+        return 0;
+    return n;
+}
+
+// Controls but tab, line feed and carriage return; U+FFFE and U+FFFF (EF BF
+// BE, EF BF BF). Everything else well-formed lies in XML 1.0's range.
+bool isLeftOut(std::string_view character)
+{
+    const auto first = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1)
+        return first < 0x20 && first != '\t' && first != '\n' && first != '\r';
+    return character.size() == 3 && character.compare(0, 2, "\xEF\xBF") == 0 &&
+           (character[2] == '\xBE' || character[2] == '\xBF');
+}
+} // namespace
+
+std::size_t findUnwritable(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();)
+    {
+        // Runs of printable ASCII, most of any text, are passed in one step.
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x20 && c < 0x80)
+        {
+            ++at;
+            continue;
+        }
+        const std::size_t n = characterLength(text.substr(at));
+        if (n == 0 || isLeftOut(text.substr(at, n)))
+            return at;
+        at += n;
+    }
+    return std::string_view::npos;
+}
+
+td::String describeUnwritable(std::string_view text, std::size_t at)
+{
+    const auto byte = static_cast<unsigned>(static_cast<unsigned char>(text[at]));
+    td::String words;
+    switch (characterLength(text.substr(at)))
+    {
+    case 0: words.format("the byte 0x%02X at byte %zu begins no well-formed UTF-8 character", byte, at + 1); break;
+    case 1: words.format("U+%04X at byte %zu is a control character, which XML cannot hold", byte, at + 1); break;
+    default:
+        words.format("U+FFF%c at byte %zu is a non-character, which XML cannot hold",
+                     text[at + 2] == '\xBE' ? 'E' : 'F', at + 1);
+        break;
+    }
+    return words;
+}
+
 Writer::Writer(const td::String& fileName, bool newLinesAndTabs, unsigned char)
     : _out(fileName.c_str(), std::ios::binary | std::ios::trunc)
     , _layout(newLinesAndTabs)
@@ -51,22 +113,50 @@ void Writer::startElement(const char* name)
     _elements.push(td::String(name));
 }
 
-void Writer::attribute(const char* name, const char* value)
+bool Writer::accepts(std::string_view text, const char* attributeName)
+{
+    if (!_out.good())
+        return false;
+    const std::size_t at = findUnwritable(text);
+    if (at == std::string_view::npos)
+        return true;
+    const char* element = _elements.isEmpty() ? "" : _elements.top().c_str();
+    const td::String why = describeUnwritable(text, at);
+    if (attributeName)
+        _error.format("the value of attribute '%s' of element '%s': %s", attributeName, element, why.c_str());
+    else
+        _error.format("the text of element '%s': %s", element, why.c_str());
+    _out.setstate(std::ios::failbit);
+    return false;
+}
+
+bool Writer::attribute(const char* name, const char* value)
 {
     if (!_startTagOpen)
         throw td::String("Cannot add attrib! There is no node started!");
+    const std::string_view text = value ? std::string_view(value) : std::string_view();
+    if (!accepts(text, name))
+        return false;
     _out.put(' ');
     writeString(name);
     _out.write("=\"", 2);
-    writeStringWithChecking(value);
+    writeEscaped(text, Place::Attribute);
     _out.put('"');
+    return _out.good();
 }
 
-void Writer::elementText(const char* text)
+bool Writer::elementText(const char* text) { return writeText(text ? std::string_view(text) : std::string_view()); }
+
+bool Writer::elementText(const td::String& text) { return writeText(std::string_view(text.c_str(), text.length())); }
+
+bool Writer::writeText(std::string_view text)
 {
+    if (!accepts(text, nullptr))
+        return false;
     closeStartTag();
-    writeStringWithChecking(text);
+    writeEscaped(text, Place::Text);
     _textWritten = true;
+    return _out.good();
 }
 
 void Writer::endElement()
@@ -107,25 +197,38 @@ void Writer::writeString(const td::String& text) { writeString(text.length(), te
 
 void Writer::writeStringWithChecking(const char* text)
 {
-    if (!text)
-        return;
-    const char* pRun = text;
-    for (const char* p = text; *p; ++p)
+    if (text)
+        writeEscaped(text, Place::Text);
+}
+
+// A reader turns a carriage return in text, and a tab, line feed or carriage
+// return in an attribute value, into a line feed or a blank; a character
+// reference (decimal, which every reader reads) keeps them.
+void Writer::writeEscaped(std::string_view text, Place place)
+{
+    const bool attribute = place == Place::Attribute;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
     {
         const char* entity = nullptr;
-        switch (*p)
+        switch (text[i])
         {
         case '"': entity = "&quot;"; break;
         case '&': entity = "&amp;"; break;
         case '\'': entity = "&apos;"; break;
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
-        default: continue;
+        case '\r': entity = "&#13;"; break;
+        case '\t': entity = attribute ? "&#9;" : nullptr; break;
+        case '\n': entity = attribute ? "&#10;" : nullptr; break;
+        default: break;
         }
-        writeString(static_cast<unsigned long>(p - pRun), pRun);
+        if (!entity)
+            continue;
+        writeString(static_cast<unsigned long>(i - run), text.data() + run);
         writeString(entity);
-        pRun = p + 1;
+        run = i + 1;
     }
-    writeString(std::strlen(pRun), pRun);
+    writeString(static_cast<unsigned long>(text.size() - run), text.data() + run);
 }
 } // namespace xml

@@ -86,7 +86,8 @@ public:
     size_t zlibCompress(std::ifstream& in, Entry*& at, int level);
     size_t zlibCompress(const Buffer& other, Entry*& at, int level);
     // Inflates this buffer's content (one zlib stream); false for a damaged
-    // or truncated stream or when the output cannot be written.
+    // or truncated stream, for bytes after the stream's end, or when the
+    // output cannot be written (what was inflated before stays written).
     bool zlibDecompress(std::ofstream& out) const;
     bool zlibDecompress(Buffer& out, Entry*& at) const;
 

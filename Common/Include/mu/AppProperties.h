@@ -42,7 +42,9 @@ protected:
 
     // Writes every entry not flagged deleted, in groups; values of types the
     // file has no element for are left out. False when the file could not be
-    // written whole.
+    // written whole, or when a key or a text holds what XML cannot (bytes
+    // that are not UTF-8, controls but tab, line feed and carriage return):
+    // the application's logger is told which key.
     bool saveToPlist(const td::String& fileName) const;
 
     // The stored value as the default's type (see getKeyValue).
@@ -50,6 +52,8 @@ protected:
 
     // Enters a value read from the file, unchanged and not deleted.
     void store(const td::String& key, td::Variant value);
+    // Drops every entry, before a file is read again.
+    void forgetEntries() { _entries.clear(); }
 
     bool isModified() const;
     void clearModified();
@@ -61,8 +65,9 @@ protected:
 private:
     using OpenGroups = std::vector<std::string_view>;
 
-    void writeEntry(xml::Writer& writer, std::string_view key, const td::Variant& value, OpenGroups& openGroups) const;
-    void writeKey(xml::Writer& writer, const td::String& name, const td::Variant& value) const;
+    // False when the writer refused or failed.
+    bool writeEntry(xml::Writer& writer, std::string_view key, const td::Variant& value, OpenGroups& openGroups) const;
+    bool writeKey(xml::Writer& writer, const td::String& name, const td::Variant& value) const;
 
     std::map<td::String, Entry> _entries;
 };

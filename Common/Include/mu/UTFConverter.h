@@ -51,9 +51,9 @@ public:
     static unsigned measureUTF32toUTF8(const unsigned* srcBegin, const unsigned* srcEnd, Flags flags);
     static unsigned measureUTF8toUTF32(const unsigned char* srcBegin, const unsigned char* srcEnd, Flags flags);
 
-    // One UTF-8 sequence of length 1 to 4 (any other length is illegal):
-    // trailing bytes 0x80..0xBF, no overlong form, no surrogate, nothing
-    // above U+10FFFF.
+    // One well-formed UTF-8 sequence of length 1 to 4, as long as its lead
+    // byte says (any other length is illegal): trailing bytes 0x80..0xBF, no
+    // overlong form, no surrogate, nothing above U+10FFFF.
     static bool isLegalUTF8(const unsigned char* source, int length);
 };
 } // namespace mu

@@ -18,7 +18,8 @@ enum class ExpressionRole : std::uint8_t
     Equation,   // lhs = rhs
     Condition,  // of an if, a case or an XML cond
     Assignment, // target op expression, or statistic << expression << ...
-    StartValue  // the value of a declaration, after its "name ="
+    StartValue, // the value of a declaration, after its "name ="
+    PlotItem    // a plot item's value, after its word and << or ->
 };
 
 // A refused expression: the key that model text logs (its sentence is the
@@ -36,7 +37,7 @@ struct ExpressionFault
 // feed) of one expression, given its tokens in order: an equation holds one
 // '=' after its left side, a condition none, an assignment only its own
 // sign (a feed more <<, between expressions that hold no two tokens of one
-// kind in a row), a start value none. Of the operators that stand between
+// kind in a row), a start value and a plot item none. Of the operators that stand between
 // expressions (<< and ->) or nowhere (>> and <-), no expression holds
 // another.
 class SignRules

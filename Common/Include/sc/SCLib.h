@@ -143,15 +143,20 @@ extern td::BYTE s_tagPosition;
 // The domain attribute value that makes a model complex.
 extern td::String s_strComplexAttribValue;
 
-// Filling may be repeated and may run on several threads at once: a table
-// that holds entries is kept as the first fill made it. A setter that refuses
-// its arguments returns false and changes nothing: a naming not reserved, a
-// table asked for before setDefaultDataForAllNamings filled the common lists,
-// a range or a set past its table, a name no key can hold (1 to 9 bytes).
-// reserveNamings with another count empties every naming: a host does it
-// before any load runs.
+// Filling may be repeated and may run on several threads at once: a function
+// set that holds entries is kept as the first fill made it. The group,
+// attribute and reserved-word setters add what their table lacks, so a wider
+// range widens a naming that the default fill made (the plot words); a fill
+// that adds nothing changes nothing. A setter that refuses its arguments
+// returns false and changes nothing: a naming not reserved, a table asked for
+// before setDefaultDataForAllNamings filled the common lists, a range or a set
+// past its table, a name no key can hold (1 to 9 bytes). Loads read the tables
+// without the lock: a host widens a naming, or calls reserveNamings with
+// another count (which empties every naming), before any load runs.
 void reserveNamings(td::UINT2 n);
 void setDefaultDataForAllNamings();
+// Fills the naming's tables that are still empty with the default
+// vocabulary; what a host put in a table before stays as it is.
 bool setDefaultDataForNaming(td::UINT2 naming);
 // The vocabulary of the model objects: one naming reserved when none is,
 // the common tables, and naming 0 with the default data; what a host

@@ -11,6 +11,7 @@ const ExpressionFault secondEquals {"@SC.Double=", "A second '=' in one equation
 const ExpressionFault signInEquation {"@SC.UnexpectedToken", "An assignment operator in an equation"};
 const ExpressionFault secondSign {"@SC.TwoAssignmentOperators", "A second assignment operator in one assignment"};
 const ExpressionFault equalsInStartValue {"@SC.=InStartValue", "'=' in a start value"};
+const ExpressionFault signInPlotItem {"@SC.SignInPlotItem", "An assignment sign in a plot item"};
 const ExpressionFault equalsForOperand {"@ET.OperAfterOper", "The operator = stands where an operand is expected", "="};
 const ExpressionFault notUtf8 {"@ML.NotUTF8", "A byte that is not UTF-8"};
 const ExpressionFault operatorBeforeEquals {"@SC.OperatorAfter=", "An operator right before '='"};
@@ -152,6 +153,8 @@ const ExpressionFault* SignRules::next(Token t, char after)
         if (isOperator(previous))
             return &operatorBeforeEquals;
         break;
+    // "@y << x = 2" would plot x - 2.
+    case ExpressionRole::PlotItem: return &signInPlotItem;
     case ExpressionRole::Assignment:
         // A statistic's feed separates its expressions by <<.
         if (_own == Token::ShiftLeft && t == Token::ShiftLeft)

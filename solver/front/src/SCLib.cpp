@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <vector>
 #include <mu/Assert.h>
 
 namespace sc
@@ -219,9 +220,32 @@ bool setFunctionSet(FunctionSet labelID, td::UINT2 naming, const char* const* na
     return true;
 }
 
-// Entries from..to-1 of a common name list into a naming's dictionary. An
-// upper bound of 1 or less adds nothing, and a filled dictionary is kept;
-// a naming not reserved, a list not filled yet or a range past the list is
+// Adds to a naming's dictionary the entries descAt(0..count-1) that it lacks,
+// in one bulk update. A dictionary that holds them all is not touched, so a
+// repeated fill changes nothing that a load may be reading.
+template <typename V, typename DescAt, typename MakeValue>
+void addMissing(cnt::Dictionary<td::StrKey, V>& dict, unsigned count, DescAt descAt, MakeValue value)
+{
+    std::vector<unsigned> missing;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const auto& key = descAt(i).key;
+        const auto listed = [&](unsigned j) { return descAt(j).key == key; };
+        if (!dict.findValPtr(key) && std::none_of(missing.begin(), missing.end(), listed))
+            missing.push_back(i);
+    }
+    if (missing.empty())
+        return;
+    bulkFill(dict, static_cast<td::UINT4>(missing.size()), [&] {
+        for (unsigned i : missing)
+            dict.insert(descAt(i).key, value(descAt(i)));
+    });
+}
+
+// Entries from..to-1 of a common name list into a naming's dictionary,
+// beside what it holds: a wider range widens a filled dictionary (the plot
+// words after the default ones). An upper bound of 1 or less adds nothing; a
+// naming not reserved, a list not filled yet or a range past the list is
 // refused.
 template <typename V, typename Desc, typename MakeValue>
 bool setRange(cnt::SafeFullVector<cnt::Dictionary<td::StrKey, V>>& maps, td::UINT2 naming,
@@ -229,13 +253,9 @@ bool setRange(cnt::SafeFullVector<cnt::Dictionary<td::StrKey, V>>& maps, td::UIN
 {
     if (!namingReserved(naming) || list.size() == 0 || last > list.size())
         return false;
-    cnt::Dictionary<td::StrKey, V>& dict = maps[naming];
-    if (last <= 1 || last <= first || dict.size() > 0)
-        return true;
-    bulkFill(dict, last - first, [&] {
-        for (unsigned i = first; i < last; ++i)
-            dict.insert(list[i].key, value(list[i]));
-    });
+    if (last > 1 && last > first)
+        addMissing(
+            maps[naming], last - first, [&](unsigned i) -> const Desc& { return list[first + i]; }, value);
     return true;
 }
 } // namespace
@@ -322,6 +342,8 @@ void setDefaultDataForAllNamings()
              [] { fillByPosition(s_embeddedParamMap, EmbeddedParamNames, NumberOfEmbeddedParams); });
 }
 
+// Only the tables still empty are filled: what a host put in a naming
+// before, narrower or wider, is its vocabulary.
 bool setDefaultDataForNaming(td::UINT2 naming)
 {
     const FillLock lock(s_fillMutex);
@@ -330,12 +352,15 @@ bool setDefaultDataForNaming(td::UINT2 naming)
     setCommonFunctions(FunctionSet::Real, naming, RealFunctionNames, NumberOfRealFunctions);
     setCommonComplexFunctions(naming, RealFunctionNames, NumberOfRealFunctions, ComplexFunctionNames,
                               NumberOfComplexFunctions);
-    setCommonGroupNames(naming, Group::Model, defaultGroupEnd);
-    setCommonAttribNames(naming, AttribID::domain, AttribID::minX);
+    if (s_commonGroupMaps[naming].size() == 0)
+        setCommonGroupNames(naming, Group::Model, defaultGroupEnd);
+    if (s_commonAttribMaps[naming].size() == 0)
+        setCommonAttribNames(naming, AttribID::domain, AttribID::minX);
     // Loads read the text in place: it is set once and then kept.
     if (s_strComplexAttribValue.isEmpty())
         setComplexDomainAttribEnumPos(0, 1);
-    setCommonReservedNames(naming, ReservedID::Main, defaultReservedEnd);
+    if (s_commonReservedMaps[naming].size() == 0)
+        setCommonReservedNames(naming, ReservedID::Main, defaultReservedEnd);
     return true;
 }
 
@@ -472,8 +497,8 @@ bool setCommonReservedNames(td::UINT2 naming, ReservedID from, ReservedID to)
 
 namespace
 {
-// The groups groupAt(0..count-1) into a naming's dictionary, unless it holds
-// groups already; a group past the table is refused.
+// The groups groupAt(0..count-1) into a naming's dictionary, beside the
+// groups it holds; a group past the table is refused.
 template <typename GroupAt>
 bool fillGroups(td::UINT2 naming, td::UINT4 count, GroupAt groupAt)
 {
@@ -482,16 +507,10 @@ bool fillGroups(td::UINT2 naming, td::UINT4 count, GroupAt groupAt)
     for (td::UINT4 i = 0; i < count; ++i)
         if (static_cast<size_t>(groupAt(i)) >= s_commonGroupNames.size())
             return false;
-    auto& lblDict = s_commonGroupMaps[naming];
-    if (count == 0 || lblDict.size() > 0)
-        return true;
-    bulkFill(lblDict, count, [&] {
-        for (td::UINT4 i = 0; i < count; ++i)
-        {
-            const _GNDS& d = s_commonGroupNames[static_cast<size_t>(groupAt(i))];
-            lblDict.insert(d.key, _GDS {d.id});
-        }
-    });
+    addMissing(
+        s_commonGroupMaps[naming], count,
+        [&](unsigned i) -> const _GNDS& { return s_commonGroupNames[static_cast<size_t>(groupAt(i))]; },
+        [](const _GNDS& d) { return _GDS {d.id}; });
     return true;
 }
 } // namespace

@@ -373,16 +373,28 @@ TEST(BufferTest, DeflatedContentInflatesBackByteForByte)
     EXPECT_EQ(contentOf(fromFile), text);
 }
 
+// A buffer holding text, and the zlib stream the buffer makes of it.
+struct Deflated
+{
+    explicit Deflated(const std::string& text)
+    {
+        Entry* at = nullptr;
+        raw.append(text.data(), text.size(), at);
+        at = nullptr;
+        EXPECT_TRUE(packed.append(raw, at, 6));
+        stream = contentOf(packed);
+    }
+    mem::Buffer raw {mu::getMainThreadBufferAllocator()};
+    mem::Buffer packed {mu::getMainThreadBufferAllocator()};
+    std::string stream;
+};
+
 TEST(BufferTest, DamagedOrTruncatedStreamIsRefused)
 {
-    std::string text = sampleText(5000);
-    mem::Buffer raw(mu::getMainThreadBufferAllocator());
+    const Deflated deflated(sampleText(5000));
+    const std::string& stream = deflated.stream;
+    mem::Buffer packed(deflated.packed);
     Entry* at = nullptr;
-    raw.append(text.data(), text.size(), at);
-    mem::Buffer packed(mu::getMainThreadBufferAllocator());
-    at = nullptr;
-    ASSERT_TRUE(packed.append(raw, at, 6));
-    std::string stream = contentOf(packed);
 
     std::string damaged = stream;
     damaged[stream.size() / 2] ^= 0x55;
@@ -401,6 +413,40 @@ TEST(BufferTest, DamagedOrTruncatedStreamIsRefused)
     mem::Buffer copy(packed);
     at = nullptr;
     EXPECT_FALSE(packed.zlibDecompress(copy, at));
+}
+
+// Bytes after the end of the stream are no part of what was compressed: a
+// stream followed by anything, in its own record or in a later one, is
+// refused; an empty record after it is nothing.
+TEST(BufferTest, BytesAfterTheStreamAreRefused)
+{
+    const std::string text = sampleText(3000);
+    const std::string stream = Deflated(text).stream;
+    Entry* at = nullptr;
+    struct Case
+    {
+        std::vector<td::String> records;
+        bool inflates;
+    };
+    const td::String whole(stream.data(), stream.size());
+    const Case cases[] = {
+        {{whole}, true},
+        {{whole, td::String()}, true},
+        {{td::String((stream + "x").c_str(), stream.size() + 1)}, false},
+        {{td::String((stream + '\0').c_str(), stream.size() + 1)}, false},
+        {{whole, td::String("x")}, false},
+        {{whole, td::String(), td::String("\n")}, false},
+        {{whole, whole}, false},
+    };
+    for (const Case& c : cases)
+    {
+        const mem::Buffer in(c.records.data(), c.records.size(), mu::getMainThreadBufferAllocator());
+        mem::Buffer out(mu::getMainThreadBufferAllocator());
+        at = nullptr;
+        EXPECT_EQ(in.zlibDecompress(out, at), c.inflates) << c.records.size() << " records";
+        // What the stream holds is written either way.
+        EXPECT_EQ(contentOf(out), text);
+    }
 }
 
 TEST(BufferTest, FilesLoadAndSave)

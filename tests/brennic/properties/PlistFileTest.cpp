@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <td/BufferString.h>
 #include <xml/DOMParser.h>
@@ -201,6 +204,16 @@ TEST_F(PlistFileTest, AFailedSaveIsReportedAndRetried)
     EXPECT_EQ(open()->getKeyValue("x", td::Variant(0)).i4Val(), 10);
 }
 
+// The names in a store's folder.
+std::vector<std::string> folderContent(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(PlistFileTest, AWriteCutShortKeepsTheLastGoodStore)
 {
     const fs::path file = place("values.plist");
@@ -209,17 +222,23 @@ TEST_F(PlistFileTest, AWriteCutShortKeepsTheLastGoodStore)
     ASSERT_TRUE(store->save());
     const std::string good = test::readFile(file);
 
-    // The new content cannot be written: the store on disk stays whole.
-    fs::path written = file;
-    written += ".new";
-    fs::create_directory(written);
+    // The new content cannot be written whole (a file size limit below it,
+    // as a full disk): the store on disk stays whole and nothing is left
+    // beside it.
     store->setKeyValue("x", td::Variant(11));
-    EXPECT_FALSE(store->save());
+    store->setKeyValue("long", td::Variant(std::string(4000, 'a').c_str()));
+    const test::ChildResult cut = test::runInChild([&store] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        return std::string(store->save() ? "saved" : "refused");
+    });
+    EXPECT_EQ(cut.output, "refused");
     EXPECT_EQ(test::readFile(file), good);
-    fs::remove(written);
+    EXPECT_EQ(folderContent(file.parent_path()), std::vector<std::string> {"tool.plist"});
 
     EXPECT_TRUE(store->save());
-    EXPECT_FALSE(fs::exists(written));
+    EXPECT_EQ(folderContent(file.parent_path()), std::vector<std::string> {"tool.plist"});
     EXPECT_EQ(open()->getKeyValue("x", td::Variant(0)).i4Val(), 11);
 }
 
@@ -243,6 +262,24 @@ TEST_F(PlistFileTest, UnreadableFilesAreKeptBesideTheNewOne)
     ASSERT_TRUE(store->save());
     EXPECT_EQ(test::readFile(copy), original);
     EXPECT_EQ(dump(*open()), "kept:1\nnew:2\n");
+}
+
+// The copy is of the file that could not be read: once another process's
+// save has replaced it, there is nothing to keep, and the last save wins.
+TEST_F(PlistFileTest, AnUnreadableFileReplacedSinceIsNotKept)
+{
+    const fs::path file = place("broken.plist");
+    test::Store store = open();
+    store->setKeyValue("mine", td::Variant(1));
+    {
+        test::Store other = open("other");
+        other->setKeyValue("theirs", td::Variant(2));
+        ASSERT_TRUE(other->save());
+    }
+    fs::rename(fileOf("other"), file);
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(folderContent(file.parent_path()), std::vector<std::string> {"tool.plist"});
+    EXPECT_EQ(dump(*open()), "kept:1\nmine:1\n");
 }
 
 // Each text is a whole file; the store reads what comes before a fault.

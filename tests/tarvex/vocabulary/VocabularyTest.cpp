@@ -335,22 +335,65 @@ TEST_F(Vocabulary, ReservingTheSameCountKeepsEveryNamingTable)
     EXPECT_EQ(sc::s_cmplxPartIndex[0][1], 39);
 }
 
-TEST_F(Vocabulary, FilledNamingDictionariesAreLeftAsTheyAre)
+TEST_F(Vocabulary, FilledFunctionSetsAreLeftAsTheyAre)
 {
     const char* const other[2] = {"real", "imag"};
     sc::setCommonFunctions(sc::FunctionSet::Real, 0, {"zz"});
     sc::setCommonRealFunctions(0, other, 2, {{"fx", 100}});
     sc::setCommonComplexFunctions(0, other, 2, other, 2);
-    sc::setCommonAttribNames(0, sc::AttribID::domain, static_cast<sc::AttribID>(42));
-    sc::setCommonReservedNames(0, sc::ReservedID::Main, static_cast<sc::ReservedID>(20));
     EXPECT_EQ(sc::s_commonFunctions[0][0].size(), 34u);
     EXPECT_EQ(sc::s_commonFunctions[0][1].size(), 40u);
     // The refused complex fill would have put real at 2 and imag at 3.
     EXPECT_EQ(sc::s_cmplxPartIndex[0][0], 38);
     EXPECT_EQ(sc::s_cmplxPartIndex[0][1], 39);
-    EXPECT_EQ(sc::s_commonAttribMaps[0].size(), 30u);
-    EXPECT_EQ(sc::s_commonReservedMaps[0].size(), 10u);
-    EXPECT_FALSE(has(sc::s_commonAttribMaps[0], "minX"));
+}
+
+const char* const plottedText = "Header:\nend\nModel [type = NL]\nVars\nx = 1\nParams\np = 4\nNLEs\nx^2 = p\n"
+                                "Plots\nlinePlot [minX = 0]\n@y << x\nend\nend\n";
+
+std::vector<std::string> loadErrors(std::uint16_t naming, bool fromFile = false, const char* text = nullptr);
+
+// The guide's host of plots after the default fill (its own, or a model
+// object's): the range setters with the full bounds add the plot words to
+// the naming, and a default fill after them keeps them.
+TEST_F(Vocabulary, WiderRangesWidenANamingTheDefaultFillMade)
+{
+    EXPECT_EQ(loadErrors(0, false, plottedText), std::vector<std::string> {"@ML.UnknownLbl"});
+    EXPECT_TRUE(sc::setCommonGroupNames(0, sc::Group::Model, sc::Group(sc::NumberOfGroups)));
+    EXPECT_TRUE(sc::setCommonAttribNames(0, sc::AttribID::domain, sc::AttribID(sc::NumberOfAttributes)));
+    EXPECT_TRUE(sc::setCommonReservedNames(0, sc::ReservedID::Main, sc::ReservedID(sc::NumberOfReservedWords)));
+    sc::fillDefaultVocabulary();
+    EXPECT_TRUE(sc::setCommonGroupNames(0, {sc::Group::Plots, sc::Group::Model, sc::Group::Plots}));
+    EXPECT_EQ(sc::s_commonGroupMaps[0].size(), 20u);
+    EXPECT_EQ(sc::s_commonAttribMaps[0].size(), 42u);
+    EXPECT_EQ(sc::s_commonReservedMaps[0].size(), 20u);
+    // Every entry is found under its own identifier: the dictionaries were
+    // sorted again.
+    for (unsigned i = 0; i < sc::NumberOfGroups; ++i)
+    {
+        const sc::_GDS* g = sc::s_commonGroupMaps[0].findValPtr(key(sc::GroupNames[i]));
+        ASSERT_NE(g, nullptr) << sc::GroupNames[i];
+        EXPECT_EQ(static_cast<unsigned>(g->id), i);
+    }
+    for (unsigned i = 0; i < sc::NumberOfAttributes; ++i)
+    {
+        const sc::_AttDesc* a = sc::s_commonAttribMaps[0].findValPtr(key(sc::AtttribNames[i].name));
+        ASSERT_NE(a, nullptr) << sc::AtttribNames[i].name;
+        EXPECT_EQ(static_cast<unsigned>(a->id), i);
+        EXPECT_EQ(a->valueType, sc::AtttribNames[i].valueType);
+    }
+    const sc::_RDS* linePlot = sc::s_commonReservedMaps[0].findValPtr(key("linePlot"));
+    ASSERT_NE(linePlot, nullptr);
+    EXPECT_EQ(linePlot->id, sc::ReservedID::LinePlot);
+    EXPECT_EQ(linePlot->opens, 1);
+    EXPECT_TRUE(loadErrors(0, false, plottedText).empty());
+    EXPECT_TRUE(loadErrors(0).empty());
+
+    // Emptied and filled again, naming 0 has the default vocabulary.
+    sc::reserveNamings(0);
+    restoreDefaultNaming();
+    EXPECT_EQ(sc::s_commonGroupMaps[0].size(), 19u);
+    EXPECT_EQ(loadErrors(0, false, plottedText), std::vector<std::string> {"@ML.UnknownLbl"});
 }
 
 TEST_F(Vocabulary, ReservingAnotherCountEmptiesTheNamings)
@@ -462,9 +505,9 @@ TEST_F(Vocabulary, RepeatedFillsKeepTheFirst)
     EXPECT_EQ(sc::s_commonFunctions[0][1].size(), 40u);
     EXPECT_EQ(sc::s_commonAttribMaps[0].size(), 30u);
     EXPECT_EQ(sc::s_commonReservedMaps[0].size(), 10u);
-    // A filled group dictionary is kept like the others.
+    // Groups the dictionary holds add nothing.
     EXPECT_TRUE(sc::setCommonGroupNames(0, sc::Group::Model, sc::Group::Vars));
-    EXPECT_TRUE(sc::setCommonGroupNames(0, {sc::Group::Plots}));
+    EXPECT_TRUE(sc::setCommonGroupNames(0, {sc::Group::Repeats, sc::Group::Model}));
     EXPECT_EQ(sc::s_commonGroupMaps[0].size(), 19u);
     EXPECT_STREQ(sc::s_strComplexAttribValue.c_str(), "cmplx");
 }
@@ -521,10 +564,12 @@ TEST_F(Vocabulary, MisuseOfTheSettersIsRefusedAndChangesNothing)
 const char* const circleText = "Header:\nend\nModel [type = NL]\nVars\nx = 1\ny = 2\nParams\nr = 5\n"
                                "NLEs\nx^2 + y^2 = r^2\nx - y = 1\nend\n";
 
-// What a load of the circle with the vocabulary of a naming logs: empty
-// when it loaded.
-std::vector<std::string> loadErrors(std::uint16_t naming, bool fromFile = false)
+// What a load of a text (the circle when none is given) with the
+// vocabulary of a naming logs: empty when it loaded.
+std::vector<std::string> loadErrors(std::uint16_t naming, bool fromFile, const char* text)
 {
+    if (!text)
+        text = circleText;
     test::CollectingLog log;
     sc::Naming names;
     cnt::SafeFullVector<td::Variant> header;
@@ -533,11 +578,11 @@ std::vector<std::string> loadErrors(std::uint16_t naming, bool fromFile = false)
     if (fromFile)
     {
         const std::string path = ::testing::TempDir() + "vocabulary_circle.txt";
-        std::ofstream(path) << circleText;
+        std::ofstream(path) << text;
         ok = model.loadFromFile(td::String(path.c_str()));
     }
     else
-        ok = model.loadFromString(td::String(circleText));
+        ok = model.loadFromString(td::String(text));
     std::vector<std::string> errors = log.texts(sc::ILog::Type::Error);
     if (!ok && errors.empty())
         errors.push_back("failed without a message");

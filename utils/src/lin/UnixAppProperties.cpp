@@ -1,5 +1,9 @@
 #include "UnixAppProperties.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,6 +43,16 @@ IAppProperties* IAppProperties::getProperties(const td::String& folderName, cons
     return new UnixAppProperties(folderName, name);
 }
 
+std::optional<UnixAppProperties::FileStamp> UnixAppProperties::stampOf(const fs::path& file)
+{
+    struct stat st
+    {
+    };
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileStamp {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 UnixAppProperties::UnixAppProperties(const td::String& folderName, const td::String& name)
     : AppProperties(folderName, name)
 {
@@ -46,10 +60,25 @@ UnixAppProperties::UnixAppProperties(const td::String& folderName, const td::Str
     if (!fs::is_directory(storeFolder(), ec))
         return;
     const fs::path file = storeFile();
-    if (!fs::exists(file, ec))
-        return;
-    _loaded = loadFromPlist(file);
-    _unreadableFile = !_loaded;
+    // A file that another program replaced while it was read is read again:
+    // what failed was its old content or a write under way, not the store.
+    // Saves from this library replace the file whole, so a second read finds
+    // a whole document.
+    for (int attempt = 0; attempt < maxReads; ++attempt)
+    {
+        const std::optional<FileStamp> before = stampOf(file);
+        if (!before)
+            return;
+        forgetEntries();
+        _loaded = loadFromPlist(file);
+        if (_loaded)
+            return;
+        if (stampOf(file) == before)
+        {
+            _unreadable = before;
+            return;
+        }
+    }
 }
 
 fs::path UnixAppProperties::storeFolder() const { return getHomePath() / _folderName.c_str() / _name.c_str(); }
@@ -61,37 +90,69 @@ bool UnixAppProperties::save()
     if (_loaded && !isModified())
         return true;
     std::error_code ec;
-    fs::create_directories(storeFolder(), ec);
+    const fs::path folder = storeFolder();
+    fs::create_directories(folder, ec);
     const fs::path file = storeFile();
-    if (_unreadableFile && !keepUnreadableFile(file))
+    if (!keepUnreadableFile(file) || !publish(folder, file))
         return false;
-    // The new content goes to a file beside the store and replaces it only
-    // when complete: a write cut short (a full disk) keeps the last good store.
-    fs::path written = file;
-    written += ".new";
-    if (!saveToPlist(td::String(written.c_str())))
-    {
-        fs::remove(written, ec);
-        return false;
-    }
-    fs::rename(written, file, ec);
-    if (ec)
-    {
-        fs::remove(written, ec);
-        return false;
-    }
     clearModified();
     return true;
 }
 
+// The document goes to a file of this save's own in the store's folder,
+// reaches the disk, and is renamed over the store. A reader, in this process
+// or another, opens the old document or the new one, never a part of either;
+// saves at the same time write apart, and the last rename wins. A save cut
+// short (a full disk) keeps the last good store.
+bool UnixAppProperties::publish(const fs::path& folder, const fs::path& file) const
+{
+    // Hidden, beside the store: ".<name>.plist.XXXXXX".
+    std::string temporary = folder / ".";
+    temporary += file.filename().string();
+    temporary += ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    // The store keeps the permissions it has; a new one is its owner's alone.
+    struct stat st
+    {
+    };
+    if (::stat(file.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    bool published = saveToPlist(td::String(temporary.c_str())) && ::fsync(fd) == 0;
+    published = ::close(fd) == 0 && published;
+    published = published && ::rename(temporary.c_str(), file.c_str()) == 0;
+    if (!published)
+    {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with its folder.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+// Before the first write over a file that could not be read, that file is
+// kept beside it; a file replaced since (by another process's save) is not
+// the one that could not be read, and needs no copy.
 bool UnixAppProperties::keepUnreadableFile(const fs::path& file)
 {
-    std::error_code ec;
-    fs::path copy = file;
-    copy += ".bak";
-    if (fs::exists(file, ec) && !fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec))
-        return false;
-    _unreadableFile = false;
+    if (!_unreadable)
+        return true;
+    if (stampOf(file) == _unreadable)
+    {
+        std::error_code ec;
+        fs::path copy = file;
+        copy += ".bak";
+        if (!fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec))
+            return false;
+    }
+    _unreadable.reset();
     return true;
 }
 

@@ -278,7 +278,10 @@ bool PlotParser::compileItem(const ModelIterator& it, Evaluator*& pEvaluator, co
 {
     const sc::_tl& line = it.getLine();
     const C op = line.nTokens > 2 ? it.getToken(1).code : C::Error;
-    bool ok = (op == C::ShiftLeft || op == C::RightArrow) && symbolsFit(it);
+    const bool itemSign = op == C::ShiftLeft || op == C::RightArrow;
+    if (itemSign && !acceptsSigns(it, 2, sc::ExpressionRole::PlotItem))
+        return false;
+    bool ok = itemSign && symbolsFit(it);
     if (ok)
     {
         pEvaluator = _pSolverData->pPools->evaluators.getEntry();

@@ -130,6 +130,11 @@ TEST(PlotSection, FaultsAtTheirFirstToken)
         {"linePlot\n  @y << x\n  @x -> p +\nend\n", "@SC.PlotAxisErr", Type::Error, 3, 3, false, 0},
         // the item's sign begins its expression, which holds no other
         {"linePlot\n  @y << x -> 1\nend\n", "@ML.OperatorOutOfPlace", Type::Error, 2, 11, false, 0},
+        // nor an assignment sign: @y << x = 2 recorded x - 2
+        {"linePlot\n  @y << x = 2\nend\n", "@SC.SignInPlotItem", Type::Error, 2, 11, false, 0},
+        {"linePlot\n  @y -> x\n  @x << p += 1\nend\n", "@SC.SignInPlotItem", Type::Error, 3, 11, false, 0},
+        {"linePlot\n  @y << x\n  @cond << c = 1\nend\n", "@SC.SignInPlotItem", Type::Error, 3, 14, false, 0},
+        {"linePlot\n  @y << x\n  vBand@ -> (p = 1)\nend\n", "@SC.SignInPlotItem", Type::Error, 3, 16, false, 0},
         {"linePlot\n  @y << x\n  @cond << (c\nend\n", "@SC.PlotCondErr", Type::Error, 3, 3, false, 0},
         {"linePlot\n  @y << x\n   hLine@ << *\nend\n", "@SC.PlotHLineErr", Type::Error, 3, 4, false, 0},
         {"linePlot\n  @y << x\n  vLine@\nend\n", "@SC.PlotVLineErr", Type::Error, 3, 3, false, 0},
@@ -157,6 +162,24 @@ TEST(PlotSection, FaultsAtTheirFirstToken)
         EXPECT_EQ(m.plots->populate(figures), fault.nFigures > 0) << fault.plots;
         EXPECT_EQ(figures.size(), fault.nFigures) << fault.plots;
     }
+}
+
+// The nearest items to one with '=': comparisons, and a bracketed
+// difference, each recorded as written (x = 2, 3 at p = 4, 9).
+TEST(PlotSection, ComparisonsAndDifferencesAreRecordedAsWritten)
+{
+    Plotted m(plotModel("linePlot\n  @y << p == 4\n  @y -> (x - 2)\n  @y << x > 2.5\nend\n"));
+    ASSERT_TRUE(m.ok) << m.model.load.log << m.log;
+    for (double p : {4.0, 9.0})
+        ASSERT_TRUE(m.solveAndRecord("p", p));
+    cnt::Figures figures;
+    ASSERT_TRUE(m.plots->populate(figures));
+    ASSERT_EQ(figures.size(), 1u);
+    ASSERT_EQ(figures[0].yAxes.size(), 3u);
+    EXPECT_TRUE(holds(figures[0].yAxes[0], {1, 0}));
+    EXPECT_TRUE(holds(figures[0].yAxes[1], {0, 1}));
+    EXPECT_TRUE(holds(figures[0].yAxes[2], {0, 1}));
+    EXPECT_TRUE(m.log.entries.empty()) << m.log;
 }
 
 // The plots are the main model's: a sub-model's were passed over unread.
