@@ -191,6 +191,12 @@ const td::String& getSolutionOKReportString();
 // a name given outside model text, which no naming's dictionaries read.
 Token defaultWordKind(std::string_view word, bool complex, std::uint16_t& identifier);
 
+// The logical words and the embedded parameters of the default language,
+// made once and never changed: a tokenizer that no load gives a vocabulary
+// reads these instead of the tables a fill writes.
+const cnt::Dictionary<td::StrKey, Token>& defaultLogicalWords();
+const NameIndexMap& defaultEmbeddedParams();
+
 // The signal kind named by a "signal" attribute value; None for a null or
 // empty name and for any other text (the comparison is exact).
 ISignal::Type getSignalType(const td::StringExt* name);

@@ -257,7 +257,8 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
     _model._mainInfo = _MI {};
     _model._subInfo = _MI {};
     Tokenizer tok;
-    tok.setDictionaries(_pRealFunctions, _pCmplxFunctions, _pReserved, _pGroups, _pAttribs, _pSpecConsts);
+    tok.setDictionaries(_pRealFunctions, _pCmplxFunctions, _pReserved, _pGroups, _pAttribs, _pSpecConsts, _pLogicals,
+                        _pEmbeddedParams);
     tok._complex = domain == Domain::Complex;
     BodyState st;
     // a body read after a header starts on the line after it

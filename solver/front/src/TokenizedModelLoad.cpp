@@ -33,6 +33,8 @@ bool TokenizedModel::initModelLoader(ModelLoader& loader)
     loader._pGroups = &s_commonGroupMaps[_namingIndex];
     loader._pAttribs = &s_commonAttribMaps[_namingIndex];
     loader._pSpecConsts = &s_specialConstantMap;
+    loader._pLogicals = &s_logicalTokenMap;
+    loader._pEmbeddedParams = &s_embeddedParamMap;
     return true;
 }
 
