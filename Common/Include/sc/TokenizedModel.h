@@ -219,6 +219,10 @@ private:
     bool initModelLoader(ModelLoader& loader);
     // The header as before any text is read: defaults, nothing stated.
     void clearHeader();
+    // The lines, tokens and counts of the body as before any text is read:
+    // a second load must not keep lines whose names the first one's naming
+    // held.
+    void clearBody();
     bool loadContent(ModelLoader& loader, mu::LineLoader& source, td::MutableString& line);
     bool loadVarsAndParams(ModelLoader& loader);
     bool copyMainParams(ModelLoader& loader, std::uint32_t nCopy);

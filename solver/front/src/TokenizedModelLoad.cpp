@@ -132,6 +132,20 @@ void TokenizedModel::clearHeader()
     _threads = 0;
 }
 
+void TokenizedModel::clearBody()
+{
+    // The blocks stay for the next text.
+    _expressionTokens.rewind();
+    _attribTokens.rewind();
+    _mainLines.rewind();
+    _subLines.rewind();
+    _mainGroups = _subGroups = GroupCounts {};
+    _mainInfo = _subInfo = _MI {};
+    _limitUses[0] = _limitUses[1] = 0;
+    _complex = 0;
+    _nOutVars = _nOutParams = 0;
+}
+
 bool TokenizedModel::loadContent(ModelLoader& loader, mu::LineLoader& source, td::MutableString& line)
 {
     _complex = loader.isComplex() ? 1 : 0;
