@@ -417,6 +417,10 @@ constexpr Entry s_logged[] = {
     {"@SC.TooManyTimeSteps", "the time range holds more than 2^53 steps of dT, more than a run counts: take a larger "
                              "dT or a shorter range"},
     {"@SC.NoTimeSteps", "a static model has no time steps: solve() solves it"},
+    {"@SC.NullArgument", "the call was given a null pointer where it needs an array, a naming or a tokenized model; "
+                         "it does nothing"},
+    {"@SC.SubModelWithoutMain", "a sub-model is read by the solver of its main model: a host reads a model with "
+                                "init(naming, model, true)"},
     // Transfer functions
     {"@SC.DAEExpandError", "this differential equation cannot be rewritten for the integration method"},
     {"@SC.DAENLDerivs", "the derivatives of a stage equation cannot be formed"},

@@ -147,7 +147,8 @@ extern td::String s_strComplexAttribValue;
 // that holds entries is kept as the first fill made it. A setter that refuses
 // its arguments returns false and changes nothing: a naming not reserved, a
 // table asked for before setDefaultDataForAllNamings filled the common lists,
-// a range or a set past its table, a name no key can hold (1 to 9 bytes).
+// a range or a set past its table, a name no key can hold (1 to 9 bytes),
+// a null name array with a count above 0.
 // reserveNamings with another count empties every naming: a host does it
 // before any load runs.
 void reserveNamings(td::UINT2 n);

@@ -140,8 +140,12 @@ bool isKeyName(const char* name)
     return len > 0 && len <= td::StrKey::Length;
 }
 
-// Every name of a list: the entries themselves, or their text fields.
-bool areKeyNames(const char* const* names, size_t count) { return std::all_of(names, names + count, isKeyName); }
+// Every name of a list: the entries themselves, or their text fields. A
+// null list holds no names.
+bool areKeyNames(const char* const* names, size_t count)
+{
+    return names ? std::all_of(names, names + count, isKeyName) : count == 0;
+}
 
 template <typename Label>
 bool areKeyNames(const Label* labels, size_t count)

@@ -100,6 +100,13 @@ bool TokenizedModel::loadFromString(const td::String& text)
 
 bool TokenizedModel::loadFromEditor(mu::ILineLoader* source, bool reloadNames, Domain)
 {
+    // No source reads as no file does: nothing read, no message.
+    if (!source)
+    {
+        clearHeader();
+        clearBody();
+        return false;
+    }
     ModelLoader loader(*this, false);
     if (!initModelLoader(loader))
         return false;
