@@ -5,6 +5,7 @@
 // failed one. Each call runs in a child process of its own, which must
 // survive it and get the answer the headers promise.
 #include <ModelSupport.h>
+#include <HostileCalls.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -20,26 +21,11 @@ namespace test
 {
 namespace
 {
-using Cmplx = std::complex<double>;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-struct Call
-{
-    std::string what;
-    std::function<bool()> answers;
-};
-
-void expectEachSurvives(const std::vector<Call>& calls)
-{
-    GTEST_FLAG_SET(death_test_style, "fast");
-    for (const Call& c : calls)
-        EXPECT_EXIT(std::exit(c.answers() ? 0 : 1), ::testing::ExitedWithCode(0), "") << c.what;
-}
-
-// The calls of sc::IModel on a model that holds nSymbols symbols (0 before
-// a load).
+// The calls of sc::IModel on a model, loaded or not.
 template <typename T, typename X>
-void addModelCalls(std::vector<Call>& calls, const std::string& title, sc::IModel<T, X>* m)
+void addModelCalls(std::vector<HostileCall>& calls, const std::string& title, sc::IModel<T, X>* m)
 {
     using M = sc::IModel<T, X>;
     auto add = [&](const std::string& what, std::function<bool()> answers) {
@@ -86,7 +72,7 @@ void addModelCalls(std::vector<Call>& calls, const std::string& title, sc::IMode
 }
 
 template <typename T>
-void addStaticCalls(std::vector<Call>& calls, const std::string& title, sc::IModel<T, sc::IStatic>* m)
+void addStaticCalls(std::vector<HostileCall>& calls, const std::string& title, sc::IModel<T, sc::IStatic>* m)
 {
     addModelCalls(calls, title, m);
     calls.push_back({title + ": solve", [m] {
@@ -95,7 +81,7 @@ void addStaticCalls(std::vector<Call>& calls, const std::string& title, sc::IMod
                      }});
 }
 
-void addDynamicCalls(std::vector<Call>& calls, const std::string& title, sc::IRealDynamicModel* m)
+void addDynamicCalls(std::vector<HostileCall>& calls, const std::string& title, sc::IRealDynamicModel* m)
 {
     addModelCalls(calls, title, m);
     sc::IDynamic* d = m->getSolverInterface();
@@ -116,7 +102,7 @@ const char* const decayText = "Header:\n  dTime = 0.1\nend\nModel [type = DAE]\n
 
 TEST(HostileCalls, ModelObjectsAnswerEveryCall)
 {
-    std::vector<Call> calls;
+    std::vector<HostileCall> calls;
     Owned<sc::IRealStaticModel> realFresh(sc::createRealStaticModel(sc::IStatic::Problem::NLE, nullptr, 100));
     Owned<sc::IRealStaticModel> real(sc::createRealStaticModel(sc::IStatic::Problem::NLE, nullptr, 100));
     Owned<sc::IRealStaticModel> failed(sc::createRealStaticModel(sc::IStatic::Problem::WLS, nullptr, 100));

@@ -5,6 +5,7 @@
 // promises (an empty name, -1, false, null, nothing written).
 #include <HostSolver.h>
 #include <LoaderSupport.h>
+#include <HostileCalls.h>
 #include <gtest/gtest.h>
 #include <cnt/Figure.h>
 #include <mu/ILineLoader.h>
@@ -24,23 +25,7 @@ namespace test
 namespace
 {
 using Z = std::complex<double>;
-using S = sc::Solution;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-// A call and whether its answer is the promised one.
-struct Call
-{
-    std::string what;
-    std::function<bool()> answers;
-};
-
-// Each call in a child: it must end normally, with the promised answer.
-void expectEachSurvives(const std::vector<Call>& calls)
-{
-    GTEST_FLAG_SET(death_test_style, "fast");
-    for (const Call& c : calls)
-        EXPECT_EXIT(std::exit(c.answers() ? 0 : 1), ::testing::ExitedWithCode(0), "") << c.what;
-}
 
 bool isEmptyName(const char* name) { return name && *name == '\0'; }
 
@@ -82,7 +67,7 @@ MakeSolver<T> factoryOf(const Kind& kind)
 // The calls on one solver; s has read a model of x and p (and, dynamic, of
 // t and dT) when loaded, none otherwise.
 template <typename T>
-void addSolverCalls(std::vector<Call>& calls, const std::string& title, HostSolver<T>& s, bool loaded,
+void addSolverCalls(std::vector<HostileCall>& calls, const std::string& title, HostSolver<T>& s, bool loaded,
                     const std::string& text)
 {
     sc::ISolver<T>* p = s.p;
@@ -211,7 +196,7 @@ void addSolverCalls(std::vector<Call>& calls, const std::string& title, HostSolv
 }
 
 template <typename T>
-void addSolverKinds(std::vector<Call>& calls, std::vector<std::unique_ptr<HostSolver<T>>>& solvers)
+void addSolverKinds(std::vector<HostileCall>& calls, std::vector<std::unique_ptr<HostSolver<T>>>& solvers)
 {
     const bool complex = !std::is_same_v<T, double>;
     for (const Kind& kind : kinds)
@@ -234,7 +219,7 @@ TEST(HostileCalls, SolversAnswerEveryCall)
 {
     std::vector<std::unique_ptr<HostSolver<double>>> real;
     std::vector<std::unique_ptr<HostSolver<Z>>> complex;
-    std::vector<Call> calls;
+    std::vector<HostileCall> calls;
     addSolverKinds(calls, real);
     addSolverKinds(calls, complex);
     expectEachSurvives(calls);
@@ -247,7 +232,7 @@ struct NoLines : mu::ILineLoader
 
 // The calls on a tokenized model (empty, loaded, after a failed load) and
 // on its naming.
-void addModelCalls(std::vector<Call>& calls, const std::string& title, Load& ld)
+void addModelCalls(std::vector<HostileCall>& calls, const std::string& title, Load& ld)
 {
     auto add = [&](const std::string& what, std::function<bool()> answers) {
         calls.push_back({title + ": " + what, std::move(answers)});
@@ -354,7 +339,7 @@ void addModelCalls(std::vector<Call>& calls, const std::string& title, Load& ld)
 
 TEST(HostileCalls, TokenizedModelsAndNamingsAnswerEveryCall)
 {
-    std::vector<Call> calls;
+    std::vector<HostileCall> calls;
     Load empty, loaded, failed;
     loaded.fromString("Header:\nend\nModel [type = NL]\nVars [out = true]\nx = 1\nNLEs\nx = 2 [w = 3]\nend\n");
     ASSERT_TRUE(loaded.ok) << loaded.log;
@@ -401,7 +386,7 @@ sc::IFigureEvaluator<T>* makePlots(sc::ILog* pLog)
 
 // A plot evaluator bound to nothing, or to a solver without a model.
 template <typename T>
-void addPlotCalls(std::vector<Call>& calls, HostSolver<T>& s, Load& ld)
+void addPlotCalls(std::vector<HostileCall>& calls, HostSolver<T>& s, Load& ld)
 {
     const std::string title = std::is_same_v<T, double> ? "real plots" : "complex plots";
     calls.push_back({title + " bound to nothing", [] {
@@ -427,7 +412,7 @@ TEST(HostileCalls, PlotEvaluatorsAnswerEveryCall)
     HostSolver<double> real([](sc::ILog* p) { return sc::createDblNRSolver(p, 100); });
     HostSolver<Z> complex([](sc::ILog* p) { return sc::createCmplxNRSolver(p, 100); });
     Load empty;
-    std::vector<Call> calls;
+    std::vector<HostileCall> calls;
     addPlotCalls(calls, real, empty);
     addPlotCalls(calls, complex, empty);
     expectEachSurvives(calls);

@@ -217,24 +217,25 @@ void checkRanges(const Factories<T>& factories)
     }
 }
 
+const Factories<double> realSolvers {[](sc::ILog* p) { return sc::createDblNRSolver(p, 100); },
+                                     [](sc::ILog* p) { return sc::createDblWLSSolver(p, 100); },
+                                     [](sc::ILog* p) { return sc::createDblDAESolver(p, 100); },
+                                     sc::createDblODESolver};
+const Factories<Z> complexSolvers {[](sc::ILog* p) { return sc::createCmplxNRSolver(p, 100); },
+                                   [](sc::ILog* p) { return sc::createCmplxWLSSolver(p, 100); },
+                                   [](sc::ILog* p) { return sc::createCmplxDAESolver(p, 100); },
+                                   sc::createCmplxODESolver};
+
 TEST(RunStatus, ARangeRunThatCouldNeverEndIsRefusedBeforeItsFirstStep)
 {
-    checkRanges<double>({[](sc::ILog* p) { return sc::createDblNRSolver(p, 100); },
-                         [](sc::ILog* p) { return sc::createDblWLSSolver(p, 100); },
-                         [](sc::ILog* p) { return sc::createDblDAESolver(p, 100); }, sc::createDblODESolver});
-    checkRanges<Z>({[](sc::ILog* p) { return sc::createCmplxNRSolver(p, 100); },
-                    [](sc::ILog* p) { return sc::createCmplxWLSSolver(p, 100); },
-                    [](sc::ILog* p) { return sc::createCmplxDAESolver(p, 100); }, sc::createCmplxODESolver});
+    checkRanges(realSolvers);
+    checkRanges(complexSolvers);
 }
 
 TEST(RunStatus, ARefusedRunSaysSoInTheStatus)
 {
-    checkRefusals<double>({[](sc::ILog* p) { return sc::createDblNRSolver(p, 100); },
-                           [](sc::ILog* p) { return sc::createDblWLSSolver(p, 100); },
-                           [](sc::ILog* p) { return sc::createDblDAESolver(p, 100); }, sc::createDblODESolver});
-    checkRefusals<Z>({[](sc::ILog* p) { return sc::createCmplxNRSolver(p, 100); },
-                      [](sc::ILog* p) { return sc::createCmplxWLSSolver(p, 100); },
-                      [](sc::ILog* p) { return sc::createCmplxDAESolver(p, 100); }, sc::createCmplxODESolver});
+    checkRefusals(realSolvers);
+    checkRefusals(complexSolvers);
 }
 } // namespace
 } // namespace test
