@@ -449,7 +449,13 @@ TEST(ModelsInThreads, XmlLoadsBesideEightFillingThreads)
 
 TEST(ModelsInThreads, EveryThreadLoadsSolvesAndStepsItsOwnModels)
 {
+    // The thread sanitizer sees a race in any round, and its build runs
+    // each round many times slower: it takes a quarter of them.
+#if defined(__SANITIZE_THREAD__)
+    constexpr unsigned nRounds = 50;
+#else
     constexpr unsigned nRounds = 200;
+#endif
     Findings findings;
     // One model first: the test above makes the first ones at once.
     circleByModel(5, findings);
