@@ -15,8 +15,12 @@ find_library(SUITESPARSECONFIG_LIBRARY suitesparseconfig REQUIRED)
 # a large model. Results stay the same: -O3 does not reorder floating-point
 # arithmetic. The tests stay at the build type's level, since g++ 12 raises
 # false -Wrestrict warnings in libstdc++'s string code inlined into them.
+# The thread-sanitizer build keeps the level it is given: its compile is
+# most of its time in CI.
 function(optimise_fully target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O3>)
+  if(NOT ENABLE_THREAD_SANITIZER)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O3>)
+  endif()
 endfunction()
 
 # Brennic: the utility library.
@@ -80,7 +84,8 @@ optimise_fully(Moltrin)
 target_include_directories(Moltrin PUBLIC ${COMMON_INCLUDE})
 target_link_libraries(Moltrin PUBLIC Brennic PRIVATE Tarvex)
 
-# Quenda: the Python module. The fuzz flavour builds no Python module.
-if(NOT ENABLE_FUZZING)
+# Quenda: the Python module. The fuzz and thread-sanitizer flavours build no
+# Python module (the interpreter that would load it is not instrumented).
+if(NOT ENABLE_FUZZING AND NOT ENABLE_THREAD_SANITIZER)
   add_subdirectory(python)
 endif()

@@ -2,7 +2,8 @@
 # Sets up a fresh machine (scripts/setup.sh), checks the formatting and the
 # layers of the solver sources, then builds and runs every test in a normal
 # and in a sanitizer build, runs the model corpus kept beside the project
-# against the normal build, and fuzzes every reader briefly.
+# against the normal build, runs the tests that start threads in a
+# thread-sanitizer build, and fuzzes every reader briefly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -45,5 +46,11 @@ echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_flavour build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF
+echo "== thread-sanitizer build: the libraries, the tests that run threads and the guide's threaded host"
+# The lines of a report's stacks, without full debug information.
+TSAN_OPTIONS=halt_on_error=1 \
+  run_flavour build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DENABLE_THREAD_SANITIZER=ON -DTEST_SET=threads \
+  -DBUILD_BENCHMARKS=OFF
 echo "== fuzzing, about 30 s per target"
 scripts/fuzz.sh 30

@@ -424,7 +424,15 @@ constexpr Entry s_logged[] = {
     {"@SC.ODEStateNotFinite", "a state became infinite or not a number in this step; the step is not taken"},
     {"@SC.NoTimeParams", "a dynamic model or sub-model needs the time t and the time step dT among its parameters"},
     {"@SC.NoConsumer", "a run over a time range needs a consumer for its points"},
+    {"@SC.EndBeforeStart", "the time range ends before it starts: a run steps forward from t0 to t1 (t1 equal to t0 "
+                           "runs until the consumer stops it)"},
+    {"@SC.TooManyTimeSteps", "the time range holds more than 2^53 steps of dT, more than a run counts: take a larger "
+                             "dT or a shorter range"},
     {"@SC.NoTimeSteps", "a static model has no time steps: solve() solves it"},
+    {"@SC.NullArgument", "the call was given a null pointer where it needs an array, a naming or a tokenized model; "
+                         "it does nothing"},
+    {"@SC.SubModelWithoutMain", "a sub-model is read by the solver of its main model: a host reads a model with "
+                                "init(naming, model, true)"},
     // Transfer functions
     {"@SC.DAEExpandError", "this differential equation cannot be rewritten for the integration method"},
     {"@SC.DAENLDerivs", "the derivatives of a stage equation cannot be formed"},

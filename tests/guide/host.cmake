@@ -22,7 +22,11 @@ function(guide_block fence out)
 endfunction()
 
 set(dir ${CMAKE_CURRENT_BINARY_DIR}/guide)
-foreach(example IN ITEMS host host-dynamic host-range host-first-point host-threads)
+set(examples host host-dynamic host-range host-first-point host-threads)
+if(TEST_SET STREQUAL "threads")
+  set(examples host-threads)
+endif()
+foreach(example IN LISTS examples)
   guide_block("```cpp ${example}" program)
   guide_block("```text ${example}-output" output)
   # Copied only when they change, so that a new configure rebuilds nothing.

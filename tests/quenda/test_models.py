@@ -284,3 +284,89 @@ def test_a_sub_model_declaring_a_main_symbol_leaves_the_interpreter_running():
         "False",
         "still running",
     ]
+
+
+# Every operation of the module called as a careless script calls it, on
+# models fresh, loaded, failed and released: each raises a Python exception
+# or answers, and the interpreter runs on to the end of the script.
+HOSTILE_CALLS = r'''
+import math, sys, Quenda
+from Quenda import (ComplexVector, DoubleVector, DynamicProblem, StaticProblem, String, StringVector,
+                    UintVector)
+texts = sys.stdin.read().split("\f")
+def models():
+    for create, problem, text in ((Quenda.createRealStaticModel, StaticProblem.NLE, texts[0]),
+                                  (Quenda.createRealStaticModel, StaticProblem.WLS, texts[0]),
+                                  (Quenda.createComplexStaticModel, StaticProblem.NLE, texts[1]),
+                                  (Quenda.createRealDynamicModel, DynamicProblem.DAE, texts[2]),
+                                  (Quenda.createRealDynamicModel, DynamicProblem.ODE, texts[2])):
+        yield create(problem)
+        loaded = create(problem)
+        loaded.initFromString(text)
+        yield loaded
+        released = create(problem)
+        released.initFromString(text)
+        solver = released.getSolverInterface()
+        released.release()
+        yield released
+def uints(*values):
+    v = UintVector(len(values))
+    for i, x in enumerate(values):
+        v[i] = x
+    return v
+far = 4294967295
+calls = [
+    lambda m: m.getVariableIndex(""), lambda m: m.getParameterIndex("x\0y"), lambda m: m.getVariableIndex("r"),
+    lambda m: m.getParameterValues(uints(far, 7)), lambda m: m.getOutputSymbolValues(uints(far)),
+    lambda m: m.getOutputSymbolNames(uints(far, 0)), lambda m: m.setParameterValues(uints(far), DoubleVector(1)),
+    lambda m: m.setParameterValues(uints(0, 1), DoubleVector(0)), lambda m: m.setVariableValues(DoubleVector()),
+    lambda m: m.setVariableValues(ComplexVector(9)), lambda m: m.getAllParameterValues(),
+    lambda m: m.getVariableValues(), lambda m: m.getVariableNames()[far], lambda m: m.getParameterNames()[-far],
+    lambda m: m.getOutputSymbolIndices(), lambda m: m.initFromFile("/"), lambda m: m.initFromFile(""),
+    lambda m: m.initFromString(""), lambda m: m.initFromString("Header:\0\nend\n"), lambda m: m.setLogger(None),
+    lambda m: m.getSolverInterface().solve(), lambda m: m.getSolverInterface().step(-1),
+    lambda m: m.getSolverInterface().step(-2**31), lambda m: m.getSolverInterface().step(2**40),
+    lambda m: m.getSolverInterface().reset(math.nan), lambda m: m.getSolverInterface().reset(-math.inf),
+    lambda m: m.getSolverInterface().setStepSize(math.nan), lambda m: m.getSolverInterface().setStepSize(-1),
+    lambda m: m.getSolverInterface().getStepSize(), lambda m: m.release(), lambda m: m.release(),
+]
+vectors = [DoubleVector(2), ComplexVector(2), UintVector(2), StringVector(2)]
+vector_calls = [
+    lambda v: v[2], lambda v: v[-3], lambda v: v[2**63 - 1], lambda v: v.__setitem__(-3, v[0]),
+    lambda v: v.resize(0), lambda v: v[0], lambda v: v.data(), lambda v: v.takeDataFrom(type(v)(5)),
+    lambda v: v.takeDataFrom(None), lambda v: v.setAll(None), lambda v: v.reserve(-1), lambda v: [x for x in v],
+]
+n = 0
+for m in models():
+    for call in calls:
+        try:
+            call(m)
+        except Exception:
+            pass
+        n += 1
+for v in vectors:
+    for call in vector_calls:
+        try:
+            call(v)
+        except Exception:
+            pass
+        n += 1
+for call in (lambda: String("x\0y").glyphLength(), lambda: String(b"\xff".decode("latin-1")).glyphLength(),
+             lambda: Quenda.createRealStaticModel(None), lambda: Quenda.createRealStaticModel(StaticProblem.NLE,
+             maxIter=-1), lambda: Quenda.createRealStaticModel(StaticProblem.NLE, maxIter=2**32)):
+    try:
+        call()
+    except Exception:
+        pass
+    n += 1
+print(n, "calls answered")
+'''
+
+
+def test_hostile_calls_leave_the_interpreter_running():
+    dynamic = "Header:\n  dTime = 0.1\nend\nModel [type = DAE]\nVars\n  x = 1\nODEs\n  x' = -x\nend\n"
+    texts = "\f".join([CIRCLE, SQUARE_ROOT_OF_MINUS_FOUR, dynamic])
+    done = subprocess.run([sys.executable, "-c", HOSTILE_CALLS], input=texts, capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines()[-1] == f"{15 * 31 + 4 * 12 + 5} calls answered"

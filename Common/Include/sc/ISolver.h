@@ -63,6 +63,10 @@ struct SolverAttribs
     std::uint8_t subModelsPending = 1;
 };
 
+// Misuse never stops the process: an index past the symbols gives an empty
+// name or false, a null pointer is refused (false, or nothing written) with
+// a message to the logger, a run that cannot be made is refused with the
+// status SolutionError and its reason in getLastErrorStr().
 template <typename T>
 class ISolver
 {
@@ -91,30 +95,47 @@ public:
     virtual void setResultsInfo(_ri* pInfo) = 0;
     virtual int getNumberVariables() = 0;
     virtual int getNumberParameters() = 0;
+    // Copy the values into out, which holds room for them; a null out gets
+    // nothing (and a message).
     virtual void getResults(T* out) = 0;
     virtual void getParams(T* out) = 0;
+    // Null before a model is read.
     virtual T* getSymbolValuesPtr() = 0;
     virtual T* getVariablesPtr() = 0;
     virtual T* getParamsPtr() = 0;
+    // An index past the symbols of the kind gives an empty name; a symbol
+    // without a name gives null (getSymbolName) or an empty name.
     virtual const char* getSymbolName(int index) = 0;
     virtual const char* getParameterName(int index) = 0;
     virtual const char* getVariableName(int index) = 0;
+    // -1 for a null or unknown name; a parameter's name gives its symbol
+    // index, the number of variables or more.
     virtual int getVariableIndex(const char* name) = 0;
     virtual bool setVariableValue(int index, T value) = 0;
     virtual bool setVariableValue(const char* name, T value) = 0;
     virtual bool getVariableValue(int index, T& value) = 0;
     virtual bool getVariableValue(const char* name, T& value) = 0;
+    // The symbol index minus the number of variables: negative for a null or
+    // unknown name and for a variable's name.
     virtual int getParamIndex(const char* name) = 0;
     virtual bool setParamValue(int index, T value) = 0;
     virtual bool setParamValue(const char* name, T value) = 0;
     virtual bool getSymbolValue(int index, T& value) const = 0;
     virtual bool getParamValue(int index, T& value) = 0;
     virtual bool getParamValue(const char* name, T& value) = 0;
+    // False, with the model read before kept, for a null naming or model,
+    // and for isMainModel false: a sub-model is read by its main model's
+    // solver, never by a host.
     virtual bool init(const Naming* pNaming, const TokenizedModel* pModel, bool isMainModel) = 0;
     virtual bool init(const td::String& model, SourceType sourceType) = 0;
     virtual Solution solve() = 0;
     virtual Solution getSolutionStatus() const = 0;
     virtual const char* getSolutionStatusStr() const = 0;
+    // A run from t0 in steps of dT to t1, every n-th point to the consumer
+    // (t1 equal to t0: until the consumer calls stop()). Refused before any
+    // step, the consumer told nothing: a static solver, no model, no
+    // consumer, a time that is not finite, a step that is not positive and
+    // finite, t1 before t0, or more than 2^53 steps.
     virtual bool solve(double t0, double dT, double t1, ISolutionBuffer* pConsumer, int n) = 0;
     virtual double getIntegrationStepSize() const = 0;
     // False, with the step kept, for a step the solver cannot take.
@@ -130,6 +151,8 @@ public:
     virtual int getMaxIterations() = 0;
     virtual const char* getDerivationStr(int index, int& eq, int& var) = 0;
     virtual int getNumberOfDerivations() = 0;
+    // Writes at most size bytes, as snprintf; a null buffer gets nothing and
+    // the result is the length the text needs.
     virtual int getDerDescription(char* buffer, std::size_t size, int eq, int var) = 0;
     virtual td::String getLastErrorStr() const = 0;
     virtual int getNumberOfModels() const = 0;
@@ -141,6 +164,7 @@ public:
     virtual ReportRate getReportResultsPerNRIteration() = 0;
     virtual bool requiresConjugateVars() const = 0;
     virtual void setLogInfo(bool info, bool details, bool third) = 0;
+    // Null for the static solvers.
     virtual ITime* getITime() = 0;
     virtual int getNoOfOutSymbols() const = 0;
     virtual bool getOutSymbols(cnt::SafeFullVector<unsigned int>& indices) const = 0;

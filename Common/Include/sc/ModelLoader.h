@@ -223,6 +223,8 @@ private:
     const Tokenizer::GroupDict* _pGroups = nullptr;
     const Tokenizer::AttribDict* _pAttribs = nullptr;
     const Tokenizer::ConstDict* _pSpecConsts = nullptr;
+    const Tokenizer::LogicalDict* _pLogicals = nullptr;
+    const Tokenizer::FnDict* _pEmbeddedParams = nullptr;
     // Lines up to the header's "end" (0 without a header): the passes after
     // it count on from there, so that every line number is the text's own.
     std::uint32_t _headerLines = 0;

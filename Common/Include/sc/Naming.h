@@ -61,9 +61,11 @@ public:
     Naming(const Naming&) = delete;
     Naming& operator=(const Naming&) = delete;
 
+    // A kind past the statistics gives an empty map that nothing reads.
     VarAndParamMap& getUserSymbolMap(UserLabel userSymbolType);
     VarAndParamMap& getUserSymbolSubModelMap(UserLabel userSymbolType);
-    // The read-only maps serve variables and parameters only.
+    // The read-only maps serve variables and parameters only; any other kind
+    // gives an empty map.
     const VarAndParamMap& getUserSymbolMap(UserLabel userSymbolType) const;
     const VarAndParamMap& getUserSymbolSubModelMap(UserLabel userSymbolType) const;
     const VarAndParamMap& getUserSymbolMap(UserLabel userSymbolType, ModelLevel level) const;
@@ -82,7 +84,8 @@ public:
     // 0 for a kind past the statistics.
     td::UINT4 getNumberOfUserLabels(UserLabel kind, ModelLevel level) const;
 
-    // Null for a slot that no name filled (and for a kind past the statistics).
+    // Null for a slot that no name filled, a position past the names and a
+    // kind past the statistics.
     const td::StringExt* getVarName(td::UINT4 pos, ModelLevel level) const;
     const td::StringExt* getParamName(td::UINT4 pos, ModelLevel level) const;
     const td::StringExt* getUserLabelName(UserLabel kind, td::UINT4 pos, ModelLevel level) const;

@@ -150,9 +150,10 @@ extern td::String s_strComplexAttribValue;
 // that adds nothing changes nothing. A setter that refuses its arguments
 // returns false and changes nothing: a naming not reserved, a table asked for
 // before setDefaultDataForAllNamings filled the common lists, a range or a set
-// past its table, a name no key can hold (1 to 9 bytes). Loads read the tables
-// without the lock: a host widens a naming, or calls reserveNamings with
-// another count (which empties every naming), before any load runs.
+// past its table, a name no key can hold (1 to 9 bytes), a null name array
+// with a count above 0. Loads read the tables without the lock: a host widens
+// a naming, or calls reserveNamings with another count (which empties every
+// naming), before any load runs.
 void reserveNamings(td::UINT2 n);
 void setDefaultDataForAllNamings();
 // Fills the naming's tables that are still empty with the default
@@ -195,6 +196,12 @@ const td::String& getSolutionOKReportString();
 // model's), and its identifier there; Name for a word of no other kind. For
 // a name given outside model text, which no naming's dictionaries read.
 Token defaultWordKind(std::string_view word, bool complex, std::uint16_t& identifier);
+
+// The logical words and the embedded parameters of the default language,
+// made once and never changed: a tokenizer that no load gives a vocabulary
+// reads these instead of the tables a fill writes.
+const cnt::Dictionary<td::StrKey, Token>& defaultLogicalWords();
+const NameIndexMap& defaultEmbeddedParams();
 
 // The signal kind named by a "signal" attribute value; None for a null or
 // empty name and for any other text (the comparison is exact).

@@ -66,14 +66,25 @@ public:
         std::uint32_t _current = 0;
         std::uint32_t _end = 0;
 
-        bool isValid() const { return _current < _end; }
+        bool isValid() const { return _current < _end && _pLines && _current < _pLines->size(); }
         iterator& operator++()
         {
             ++_current;
             return *this;
         }
-        const _tl& getLine() const { return (*_pLines)[_current]; }
-        const _TokV& getToken(std::uint32_t i) const { return (*_pTokens)[getLine().firstToken + i]; }
+        // Past the group's lines: a line without tokens; past a line's
+        // tokens: a token of no kind (Name, without a text).
+        const _tl& getLine() const
+        {
+            static constexpr _tl s_noLine {};
+            return isValid() ? (*_pLines)[_current] : s_noLine;
+        }
+        const _TokV& getToken(std::uint32_t i) const
+        {
+            static const _TokV s_noToken {};
+            const _tl& line = getLine();
+            return i < line.nTokens ? (*_pTokens)[line.firstToken + i] : s_noToken;
+        }
 
         // Text of the first attribute with this id when it is a string or an
         // identifier; null otherwise.
@@ -86,13 +97,12 @@ public:
         }
 
         // Numbers and truth values only; false and nothing written for any
-        // other value kind (named constants included).
+        // other value kind (named constants and colours included).
         template <typename T>
         bool getAttribValue(AttribID attID, T& val) const
         {
             static_assert(std::is_same_v<T, bool> || std::is_same_v<T, float> || std::is_same_v<T, double>);
-            MU_ASSERT_MSG(!isColorAttrib(attID), "!sc::isColor(attID)");
-            const _TokV* pTok = findAttrib(attID);
+            const _TokV* pTok = isColorAttrib(attID) ? nullptr : findAttrib(attID);
             if (!pTok)
                 return false;
             switch (pTok->code)
@@ -147,6 +157,8 @@ public:
     ~TokenizedModel();
 
     // Loading; each returns true only when the text loaded without an error.
+    // Each load replaces what the one before read (a failed one leaves what
+    // it read before its fault); no source (null) reads nothing.
     bool loadFromFile(const td::String& path);
     // The whole path names a regular file: what loadFromFile can read.
     static bool isModelFile(const td::String& path);
@@ -155,6 +167,7 @@ public:
 
     const _MI& getModelInfo(ModelLevel level) const { return isMain(level) ? _mainInfo : _subInfo; }
     bool isComplex() const { return _complex != 0; }
+    // A group past the table has no lines and no expressions.
     std::uint32_t getNumberOfExpressions(Group group, ModelLevel level) const;
     const ExprTokens& getExpressionTokens() const { return _expressionTokens; }
     const AttribTokens& getAttribTokens() const { return _attribTokens; }
@@ -182,10 +195,13 @@ public:
     std::uint32_t getNumberOfCopiedParams() const { return _nCopiedParams; }
     std::uint32_t getFirstCopiedParamPos() const { return _nSubOwnParams; }
 
+    // A parameter past the ten, or past the end of the header vector (the
+    // host's), gives false, 0 or an empty text; a value of another kind -1.
     bool getHeaderVariantValue(HeaderParam param, td::Variant& val) const;
     int getHeaderParamValue(HeaderParam param, double& val) const;
     int getHeaderParamValue(HeaderParam param, int& val) const;
     td::String getHeaderParamString(HeaderParam param) const;
+    // The default (2) for a value that is not an integer.
     std::uint8_t getReportingType() const;
     // Whether the text's header gave the parameter its value: a default must
     // not override a value given elsewhere.
@@ -195,9 +211,10 @@ public:
     std::uint32_t getThreadsSetting() const { return _threads; }
     std::uint32_t getNumberOfHeaderLines() const { return _nHeaderLines; }
 
-    [[noreturn]] void populateOutVars(td::INT4*) const;
-    [[noreturn]] void populateOutParams(td::INT4*, td::INT4) const;
-    [[noreturn]] void populateOutSymbols(cnt::SafeFullVector<SymbolInfo>&, td::UINT4) const;
+    // Not supported: they write nothing.
+    void populateOutVars(td::INT4*) const;
+    void populateOutParams(td::INT4*, td::INT4) const;
+    void populateOutSymbols(cnt::SafeFullVector<SymbolInfo>&, td::UINT4) const;
 
     void addLogEntry(const ILog::LE& entry, ILog::Type type) const;
 
@@ -219,6 +236,10 @@ private:
     bool initModelLoader(ModelLoader& loader);
     // The header as before any text is read: defaults, nothing stated.
     void clearHeader();
+    // The lines, tokens and counts of the body as before any text is read:
+    // a second load must not keep lines whose names the first one's naming
+    // held.
+    void clearBody();
     bool loadContent(ModelLoader& loader, mu::LineLoader& source, td::MutableString& line);
     bool loadVarsAndParams(ModelLoader& loader);
     bool copyMainParams(ModelLoader& loader, std::uint32_t nCopy);

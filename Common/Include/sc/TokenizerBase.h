@@ -24,6 +24,7 @@ public:
     using GroupDict = cnt::Dictionary<td::StrKey, sc::_GDS>;
     using AttribDict = cnt::Dictionary<td::StrKey, sc::_AttDesc>;
     using ConstDict = cnt::Dictionary<td::StrKey, sc::SpecialConstant>;
+    using LogicalDict = cnt::Dictionary<td::StrKey, sc::Token>;
 
     enum AttribState : std::uint8_t
     {
@@ -44,6 +45,12 @@ public:
     const GroupDict* _pGroups = nullptr;
     const AttribDict* _pAttribs = nullptr;
     const ConstDict* _pSpecConsts = nullptr;
+    // The logical words and the embedded parameters: unless a load gives
+    // its vocabulary's, the default language's, which never change, so that
+    // a tokenizer of names or expressions given outside model text (XML)
+    // reads no table that a vocabulary fill in another thread writes.
+    const LogicalDict* _pLogicals = &defaultLogicalWords();
+    const FnDict* _pEmbeddedParams = &defaultEmbeddedParams();
     const char* _line = nullptr;    // NUL-terminated bytes of the current line
     std::uint32_t _lineLength = 0;  // its bytes: a NUL before them is a byte of the text
     std::uint32_t _column = 0;      // characters consumed on the line
@@ -64,7 +71,9 @@ public:
     ~TokenizerBase() = default;
 
     void setDictionaries(const FnDict* pReal, const FnDict* pCmplx, const ReservedDict* pReserved,
-                         const GroupDict* pGroups, const AttribDict* pAttribs, const ConstDict* pConsts);
+                         const GroupDict* pGroups, const AttribDict* pAttribs, const ConstDict* pConsts,
+                         const LogicalDict* pLogicals = &defaultLogicalWords(),
+                         const FnDict* pEmbeddedParams = &defaultEmbeddedParams());
 
     // Everything but the dictionaries and the two switches starts over per line.
     // A line of length bytes may hold a NUL before its end: outside a comment

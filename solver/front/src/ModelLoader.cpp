@@ -16,6 +16,8 @@ ModelLoader::ModelLoader(TokenizedModel& model, bool resetNaming)
     , _translate(model._translate)
     , _complexDomainText(s_strComplexAttribValue)
 {
+    // The body's tokens point at names of the naming: both start over.
+    _model.clearBody();
     if (resetNaming)
         _naming.clean();
 }

@@ -249,16 +249,11 @@ TokenizedModel::GroupCounts& ModelLoader::groupsOf(int level) const
 
 bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& line, Domain domain)
 {
-    _model._mainGroups = TokenizedModel::GroupCounts {};
-    _model._subGroups = TokenizedModel::GroupCounts {};
-    _model._limitUses[0] = _model._limitUses[1] = 0;
     _names[0].build(_naming.getUserLabels());
     _names[1].build(_naming.getUserSubModelLabels());
-    // each level's information comes from its model line, read below
-    _model._mainInfo = _MI {};
-    _model._subInfo = _MI {};
     Tokenizer tok;
-    tok.setDictionaries(_pRealFunctions, _pCmplxFunctions, _pReserved, _pGroups, _pAttribs, _pSpecConsts);
+    tok.setDictionaries(_pRealFunctions, _pCmplxFunctions, _pReserved, _pGroups, _pAttribs, _pSpecConsts, _pLogicals,
+                        _pEmbeddedParams);
     tok._complex = domain == Domain::Complex;
     BodyState st;
     // a body read after a header starts on the line after it

@@ -292,7 +292,8 @@ void ModelLoader::prepareDeclarations()
         _model._deltaTimeParam[level] = -1;
         _model._timeParam[level] = -1;
     }
-    _tokenizer.setDictionaries(_pRealFunctions, _pCmplxFunctions, _pReserved, _pGroups, _pAttribs, _pSpecConsts);
+    _tokenizer.setDictionaries(_pRealFunctions, _pCmplxFunctions, _pReserved, _pGroups, _pAttribs, _pSpecConsts,
+                               _pLogicals, _pEmbeddedParams);
     _tokenizer._complex = false;
     _complex = false;
     _dynamic = false;

@@ -1,33 +1,40 @@
 #include <sc/Naming.h>
 #include <td/NameHash.h>
-#include <mu/Assert.h>
 
 namespace sc
 {
 std::uint32_t VarAndParamHash::hash(std::string_view name) { return td::nameHash(name.data(), name.size()); }
 
+namespace
+{
+// The map of a kind that has none: empty, of the calling thread, and emptied
+// again at every such call, so that nothing written into it is ever read.
+VarAndParamMap& noMap()
+{
+    thread_local VarAndParamMap s_none;
+    s_none.clear();
+    return s_none;
+}
+} // namespace
+
 VarAndParamMap& Naming::getUserSymbolMap(UserLabel userSymbolType)
 {
-    MU_ASSERT(userSymbolType < sc::UserLabel::Last);
-    return _mainMaps[static_cast<size_t>(userSymbolType)];
+    return userSymbolType < UserLabel::Last ? _mainMaps[static_cast<size_t>(userSymbolType)] : noMap();
 }
 
 VarAndParamMap& Naming::getUserSymbolSubModelMap(UserLabel userSymbolType)
 {
-    MU_ASSERT(userSymbolType < sc::UserLabel::Last);
-    return _subMaps[static_cast<size_t>(userSymbolType)];
+    return userSymbolType < UserLabel::Last ? _subMaps[static_cast<size_t>(userSymbolType)] : noMap();
 }
 
 const VarAndParamMap& Naming::getUserSymbolMap(UserLabel userSymbolType) const
 {
-    MU_ASSERT(userSymbolType <= sc::UserLabel::Param);
-    return _mainMaps[static_cast<size_t>(userSymbolType)];
+    return userSymbolType <= UserLabel::Param ? _mainMaps[static_cast<size_t>(userSymbolType)] : noMap();
 }
 
 const VarAndParamMap& Naming::getUserSymbolSubModelMap(UserLabel userSymbolType) const
 {
-    MU_ASSERT(userSymbolType <= sc::UserLabel::Param);
-    return _subMaps[static_cast<size_t>(userSymbolType)];
+    return userSymbolType <= UserLabel::Param ? _subMaps[static_cast<size_t>(userSymbolType)] : noMap();
 }
 
 const VarAndParamMap& Naming::getUserSymbolMap(UserLabel userSymbolType, ModelLevel level) const
@@ -60,7 +67,8 @@ const td::StringExt* Naming::getUserLabelName(UserLabel kind, td::UINT4 pos, Mod
 {
     if (kind >= UserLabel::Last)
         return nullptr;
-    return names(level)[static_cast<size_t>(kind)][pos];
+    const NameArray& array = names(level)[static_cast<size_t>(kind)];
+    return pos < array.size() ? array[pos] : nullptr;
 }
 
 td::INT4 Naming::getVarPos(const td::StringExt* name, ModelLevel level) const

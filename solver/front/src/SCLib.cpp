@@ -141,8 +141,12 @@ bool isKeyName(const char* name)
     return len > 0 && len <= td::StrKey::Length;
 }
 
-// Every name of a list: the entries themselves, or their text fields.
-bool areKeyNames(const char* const* names, size_t count) { return std::all_of(names, names + count, isKeyName); }
+// Every name of a list: the entries themselves, or their text fields. A
+// null list holds no names.
+bool areKeyNames(const char* const* names, size_t count)
+{
+    return names ? std::all_of(names, names + count, isKeyName) : count == 0;
+}
 
 template <typename Label>
 bool areKeyNames(const Label* labels, size_t count)
@@ -205,6 +209,17 @@ void fillByPosition(NameIndexMap& dict, const char* const* names, td::UINT4 coun
 {
     for (td::UINT4 i = 0; i < count; ++i)
         dict.insert(labelKey(names[i]), static_cast<int>(i));
+}
+
+void addDefaultLogicalWords(cnt::Dictionary<td::StrKey, Token>& dict)
+{
+    addLabels(dict, LogicalLabelTable, std::size(LogicalLabelTable), [](const _tokLab& l) { return l.token; });
+}
+
+void addDefaultEmbeddedParams(NameIndexMap& dict)
+{
+    bulkFill(dict, NumberOfEmbeddedParams,
+             [&dict] { fillByPosition(dict, EmbeddedParamNames, NumberOfEmbeddedParams); });
 }
 
 // Name i of the list gets value i, unless the set already holds names. A
@@ -331,15 +346,13 @@ void setDefaultDataForAllNamings()
         s_commonGroupNames[i].id = static_cast<Group>(i);
     }
 
-    addLabels(s_logicalTokenMap, LogicalLabelTable, std::size(LogicalLabelTable),
-              [](const _tokLab& l) { return l.token; });
+    addDefaultLogicalWords(s_logicalTokenMap);
     addLabels(s_numericTypeMap, NumericTypeLabelTable, std::size(NumericTypeLabelTable),
               [](const _ntLab& l) { return l.type; });
     addLabels(s_specialConstantMap, SpecialConstantTable, std::size(SpecialConstantTable),
               [](const _SpecConstInf& l) { return l.constant; });
 
-    bulkFill(s_embeddedParamMap, NumberOfEmbeddedParams,
-             [] { fillByPosition(s_embeddedParamMap, EmbeddedParamNames, NumberOfEmbeddedParams); });
+    addDefaultEmbeddedParams(s_embeddedParamMap);
 }
 
 // Only the tables still empty are filled: what a host put in a naming
@@ -412,6 +425,26 @@ Token defaultWordKind(std::string_view word, bool complex, std::uint16_t& identi
     if (found(positionOf(word, EmbeddedParamNames, NumberOfEmbeddedParams, itself)))
         return Token::EmbeddedParam;
     return Token::Name;
+}
+
+const cnt::Dictionary<td::StrKey, Token>& defaultLogicalWords()
+{
+    static const cnt::Dictionary<td::StrKey, Token> s_words = [] {
+        cnt::Dictionary<td::StrKey, Token> words;
+        addDefaultLogicalWords(words);
+        return words;
+    }();
+    return s_words;
+}
+
+const NameIndexMap& defaultEmbeddedParams()
+{
+    static const NameIndexMap s_params = [] {
+        NameIndexMap params;
+        addDefaultEmbeddedParams(params);
+        return params;
+    }();
+    return s_params;
 }
 
 void fillDefaultVocabulary()

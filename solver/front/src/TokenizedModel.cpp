@@ -1,14 +1,20 @@
 #include <algorithm>
-#include <cstdlib>
 #include <sc/TokenizedModel.h>
 #include <sc/Naming.h>
+#include <sc/SCLib.h>
 
 namespace sc
 {
 
 namespace
 {
-bool isHeaderParam(HeaderParam param) { return static_cast<unsigned>(param) < NumberOfHeaderParams; }
+// The value of a header parameter; null for no such parameter and for one
+// past the end of the header vector, which the host owns.
+const td::Variant* headerValue(const cnt::SafeFullVector<td::Variant>& header, HeaderParam param)
+{
+    const auto pos = static_cast<unsigned>(param);
+    return pos < NumberOfHeaderParams && pos < header.size() ? &header[pos] : nullptr;
+}
 
 // The line declares a symbol of this kind and marks it as an output.
 bool declaresOutput(const TokenizedModel::iterator& it, Token declared)
@@ -22,12 +28,12 @@ bool declaresOutput(const TokenizedModel::iterator& it, Token declared)
 template <typename T>
 int readHeaderValue(const cnt::SafeFullVector<td::Variant>& header, HeaderParam param, td::_tDataType type, T& val)
 {
-    if (!isHeaderParam(param))
+    const td::Variant* pValue = headerValue(header, param);
+    if (!pValue)
         return 0;
-    const td::Variant& v = header[static_cast<unsigned>(param)];
-    if (v.getType() != type)
+    if (pValue->getType() != type)
         return -1;
-    v.getValue(val);
+    pValue->getValue(val);
     return 1;
 }
 } // namespace
@@ -55,8 +61,10 @@ std::uint32_t TokenizedModel::getNumberOfExpressions(Group group, ModelLevel lev
 
 const _CP& TokenizedModel::getGroupCounts(Group group, ModelLevel level) const
 {
+    static const _CP s_noGroup;
     const auto pos = static_cast<unsigned>(group);
-    MU_ASSERT_MSG(pos < NumberOfGroups, "(pos >=0) && (pos < SIZE)");
+    if (pos >= NumberOfGroups)
+        return s_noGroup;
     return isMain(level) ? _mainGroups[pos] : _subGroups[pos];
 }
 
@@ -105,12 +113,11 @@ std::uint32_t TokenizedModel::structureError(const char* key, const _tl& line) c
 // Direct children of the block opened at the iterator's line; 0 on error.
 std::uint32_t TokenizedModel::countChildren(const iterator& it, std::uint16_t, Group group, ExpressionType type) const
 {
-    const Lines& lines = *it._pLines;
     int depth = 0;
     std::uint32_t count = 0;
-    for (std::uint32_t i = it._current + 1; i < it._end; ++i)
+    for (iterator next = it; (++next).isValid();)
     {
-        const _tl& line = lines[i];
+        const _tl& line = next.getLine();
         const _TokV* pFirst = firstTokenOf(line);
         if (!pFirst)
             return structureError("@CE.NoTokensInExpr", line);
@@ -159,12 +166,11 @@ std::uint32_t TokenizedModel::countChildren(const iterator& it, std::uint16_t, G
 std::uint32_t TokenizedModel::countSwitchCases(const iterator& it, std::uint16_t, Group group, bool& hasDefault) const
 {
     hasDefault = false;
-    const Lines& lines = *it._pLines;
     std::uint32_t count = 0;
     int depth = 0; // blocks opened inside a case
-    for (std::uint32_t i = it._current + 1; i < it._end; ++i)
+    for (iterator next = it; (++next).isValid();)
     {
-        const _tl& line = lines[i];
+        const _tl& line = next.getLine();
         const _TokV* pFirst = firstTokenOf(line);
         if (!pFirst)
             return structureError("@CE.NoTokensInExpr", line);
@@ -236,9 +242,10 @@ bool TokenizedModel::hasRepetitions() const
 
 bool TokenizedModel::getHeaderVariantValue(HeaderParam param, td::Variant& val) const
 {
-    if (!isHeaderParam(param))
+    const td::Variant* pValue = headerValue(_headerValues, param);
+    if (!pValue)
         return false;
-    val = _headerValues[static_cast<unsigned>(param)];
+    val = *pValue;
     return true;
 }
 
@@ -254,47 +261,34 @@ int TokenizedModel::getHeaderParamValue(HeaderParam param, int& val) const
 
 bool TokenizedModel::isHeaderParamStated(HeaderParam param) const
 {
-    return isHeaderParam(param) && (_statedHeaderParams >> static_cast<unsigned>(param)) & 1u;
+    return static_cast<unsigned>(param) < NumberOfHeaderParams &&
+           (_statedHeaderParams >> static_cast<unsigned>(param)) & 1u;
 }
 
 td::String TokenizedModel::getHeaderParamString(HeaderParam param) const
 {
     td::String text;
-    if (isHeaderParam(param))
-    {
-        const td::Variant& v = _headerValues[static_cast<unsigned>(param)];
-        if (v.getType() == td::string8)
-            v.getValue(text);
-    }
+    const td::Variant* pValue = headerValue(_headerValues, param);
+    if (pValue && pValue->getType() == td::string8)
+        pValue->getValue(text);
     return text;
 }
 
 std::uint8_t TokenizedModel::getReportingType() const
 {
-    const td::Variant& v = _headerValues[static_cast<unsigned>(HeaderParam::report)];
-    MU_ASSERT_MSG(v.getType() == td::int4, "getType() == td::int4");
+    // A value of another kind, which only a host can put there, reads as
+    // the default.
     int report = 0;
-    v.getValue(report);
+    HeaderDefaultValues[static_cast<unsigned>(HeaderParam::report)].getValue(report);
+    getHeaderParamValue(HeaderParam::report, report);
     return static_cast<std::uint8_t>(report);
 }
 
-void TokenizedModel::populateOutVars(td::INT4*) const
-{
-    MU_ASSERT(false);
-    std::abort();
-}
+void TokenizedModel::populateOutVars(td::INT4*) const {}
 
-void TokenizedModel::populateOutParams(td::INT4*, td::INT4) const
-{
-    MU_ASSERT(false);
-    std::abort();
-}
+void TokenizedModel::populateOutParams(td::INT4*, td::INT4) const {}
 
-void TokenizedModel::populateOutSymbols(cnt::SafeFullVector<SymbolInfo>&, td::UINT4) const
-{
-    MU_ASSERT(false);
-    std::abort();
-}
+void TokenizedModel::populateOutSymbols(cnt::SafeFullVector<SymbolInfo>&, td::UINT4) const {}
 
 void TokenizedModel::addLogEntry(const ILog::LE& entry, ILog::Type type) const
 {

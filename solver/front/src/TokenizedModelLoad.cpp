@@ -33,6 +33,8 @@ bool TokenizedModel::initModelLoader(ModelLoader& loader)
     loader._pGroups = &s_commonGroupMaps[_namingIndex];
     loader._pAttribs = &s_commonAttribMaps[_namingIndex];
     loader._pSpecConsts = &s_specialConstantMap;
+    loader._pLogicals = &s_logicalTokenMap;
+    loader._pEmbeddedParams = &s_embeddedParamMap;
     return true;
 }
 
@@ -98,6 +100,13 @@ bool TokenizedModel::loadFromString(const td::String& text)
 
 bool TokenizedModel::loadFromEditor(mu::ILineLoader* source, bool reloadNames, Domain)
 {
+    // No source reads as no file does: nothing read, no message.
+    if (!source)
+    {
+        clearHeader();
+        clearBody();
+        return false;
+    }
     ModelLoader loader(*this, false);
     if (!initModelLoader(loader))
         return false;
@@ -128,6 +137,20 @@ void TokenizedModel::clearHeader()
     ModelLoader::setDefaultHeader(_headerValues);
     _statedHeaderParams = 0;
     _threads = 0;
+}
+
+void TokenizedModel::clearBody()
+{
+    // The blocks stay for the next text.
+    _expressionTokens.rewind();
+    _attribTokens.rewind();
+    _mainLines.rewind();
+    _subLines.rewind();
+    _mainGroups = _subGroups = GroupCounts {};
+    _mainInfo = _subInfo = _MI {};
+    _limitUses[0] = _limitUses[1] = 0;
+    _complex = 0;
+    _nOutVars = _nOutParams = 0;
 }
 
 bool TokenizedModel::loadContent(ModelLoader& loader, mu::LineLoader& source, td::MutableString& line)

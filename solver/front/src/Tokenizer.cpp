@@ -23,7 +23,8 @@ bool isUtf8Lead(char c) { return td::utf8SequenceLength(static_cast<unsigned cha
 template <bool UTF8>
 void TokenizerBase<UTF8>::setDictionaries(const FnDict* pReal, const FnDict* pCmplx, const ReservedDict* pReserved,
                                           const GroupDict* pGroups, const AttribDict* pAttribs,
-                                          const ConstDict* pConsts)
+                                          const ConstDict* pConsts, const LogicalDict* pLogicals,
+                                          const FnDict* pEmbeddedParams)
 {
     _pRealFunctions = pReal;
     _pCmplxFunctions = pCmplx;
@@ -31,6 +32,8 @@ void TokenizerBase<UTF8>::setDictionaries(const FnDict* pReal, const FnDict* pCm
     _pGroups = pGroups;
     _pAttribs = pAttribs;
     _pSpecConsts = pConsts;
+    _pLogicals = pLogicals;
+    _pEmbeddedParams = pEmbeddedParams;
 }
 
 template <bool UTF8>
@@ -453,9 +456,9 @@ Token TokenizerBase<UTF8>::classifyWord(std::uint32_t nBytes, bool onlyUnderscor
             return finish(Token::Group);
         }
     Token logical;
-    if (sc::s_logicalTokenMap.find(key, logical))
+    if (_pLogicals && _pLogicals->find(key, logical))
         return finish(logical);
-    if (sc::s_embeddedParamMap.find(key, iVal))
+    if (_pEmbeddedParams && _pEmbeddedParams->find(key, iVal))
     {
         _identifier = static_cast<std::uint16_t>(iVal);
         _lastToken = Token::Name; // a following "-" is a subtraction

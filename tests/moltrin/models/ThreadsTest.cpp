@@ -289,14 +289,23 @@ void decayByXml(double a, Findings& findings)
     });
 }
 
+// The vocabulary fill of a C++ host of the solver library.
+bool hostFilled(Findings& findings)
+{
+    sc::reserveNamings(1);
+    sc::setDefaultDataForAllNamings();
+    if (sc::setDefaultDataForNaming(0))
+        return true;
+    findings.add("host fill refused");
+    return false;
+}
+
 // Model text read as a C++ host of the solver library reads it, after
 // filling the vocabulary itself.
 void circleByHost(double r, Findings& findings)
 {
-    sc::reserveNamings(1);
-    sc::setDefaultDataForAllNamings();
-    if (!sc::setDefaultDataForNaming(0))
-        return findings.add("host fill refused");
+    if (!hostFilled(findings))
+        return;
     sc::Naming naming;
     cnt::SafeFullVector<td::Variant> header;
     sc::TokenizedModel model(nullptr, header, nullptr, naming, 0);
@@ -412,9 +421,41 @@ TEST(ModelsInThreads, FirstModelObjectsAtOnce)
         EXPECT_EXIT(inFreshProcess(firstModelsAtOnce), ::testing::ExitedWithCode(0), "") << round;
 }
 
+// XML loads in two threads beside eight that fill the vocabulary, hosts and
+// first model objects, at the start of a process: a load of XML reads no
+// table that a fill writes (the thread sanitizer build sees every read).
+void xmlLoadsBesideFills(Findings& findings)
+{
+    atOnce(nThreads + 2, [&](unsigned t) {
+        if (t >= nThreads)
+            for (unsigned k = 0; k < 10; ++k)
+            {
+                circleByXml(5 + k, findings);
+                decayByXml(1 + k, findings);
+            }
+        else if (t % 2 == 0)
+            hostFilled(findings);
+        else
+            circleByModel(5 + t, findings);
+    });
+}
+
+TEST(ModelsInThreads, XmlLoadsBesideEightFillingThreads)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EXIT(inFreshProcess(xmlLoadsBesideFills), ::testing::ExitedWithCode(0), "") << round;
+}
+
 TEST(ModelsInThreads, EveryThreadLoadsSolvesAndStepsItsOwnModels)
 {
+    // The thread sanitizer sees a race in any round, and its build runs
+    // each round many times slower: it takes a quarter of them.
+#if defined(__SANITIZE_THREAD__)
+    constexpr unsigned nRounds = 50;
+#else
     constexpr unsigned nRounds = 200;
+#endif
     Findings findings;
     // One model first: the test above makes the first ones at once.
     circleByModel(5, findings);

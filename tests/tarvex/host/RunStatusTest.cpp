@@ -1,14 +1,17 @@
 // A run refused before any work says so in the solver's status as in its
 // result, and the error text says why: no model read, a static model asked
 // for time steps, a time step that is not positive, a step after a reset
-// that failed, a range run without a consumer. Every kind of solver, real
-// and complex, with the model read from model text and from XML.
+// that failed, a range run without a consumer or one that could never end.
+// Every kind of solver, real and complex, with the model read from model
+// text and from XML.
 #include <HostSolver.h>
 #include <gtest/gtest.h>
 
 #include <complex>
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace test
 {
@@ -130,14 +133,109 @@ void checkRefusals(const Factories<T>& factories)
     }
 }
 
+// Counts what a run hands over; stops a run without an end at its third point.
+struct CountingConsumer : sc::ISolutionBuffer
+{
+    std::function<void()> stop;
+    int points = 0;
+    std::vector<int> ends;
+    void put() override
+    {
+        if (++points == 3)
+            stop();
+    }
+    void end(int code) override { ends.push_back(code); }
+};
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+struct RangeCase
+{
+    double t0, dT, t1;
+    const char* key; // of a dynamic model's solver
+};
+
+// Range runs that could never end or never start: each is refused before
+// its first step, and the consumer hears nothing.
+const RangeCase refusedRanges[] = {
+    {1, 0.1, 0, "@SC.EndBeforeStart"},
+    {0, 0.1, -1e-300, "@SC.EndBeforeStart"},
+    {-2, 0.5, -3, "@SC.EndBeforeStart"},
+    {nan, 0.1, 1, "@SC.TimeNotFinite"},
+    {0, 0.1, nan, "@SC.TimeNotFinite"},
+    {-inf, 0.1, 1, "@SC.TimeNotFinite"},
+    {0, 0.1, inf, "@SC.TimeNotFinite"},
+    {0, 0, 1, "wrong dT"},
+    {0, -0.1, 1, "wrong dT"},
+    {0, nan, 1, "wrong dT"},
+    {0, inf, 1, "wrong dT"},
+    // 2^53 steps and more: the grid's double no longer counts them one by one.
+    {0, 1, 0x1p53 + 2, "@SC.TooManyTimeSteps"},
+    {0, 1e-320, 1, "@SC.TooManyTimeSteps"},
+    {-1e308, 1, 1e308, "@SC.TooManyTimeSteps"},
+};
+
+template <typename T>
+void checkRanges(const Factories<T>& factories)
+{
+    const bool complex = !std::is_same_v<T, double>;
+    for (const Kind& kind : kinds)
+    {
+        const std::string what = std::string(kind.name) + (complex ? ", complex" : ", real");
+        HostSolver<T> s(factories.of(kind));
+        ASSERT_TRUE(s.read(Form::Text, model(kind, Form::Text, complex))) << what << s.errors() << s.log;
+        CountingConsumer consumer;
+        consumer.stop = [&s] { s.p->stop(); };
+        for (const RangeCase& c : refusedRanges)
+        {
+            const std::string key = !kind.dynamic                      ? "@SC.NoTimeSteps"
+                                    : std::string(c.key) != "wrong dT" ? c.key
+                                    : kind.name == std::string("DAE")  ? "@SC.WrongDTForDAE"
+                                                                       : "@SC.WrongDTForODE";
+            const std::string row =
+                what + " from " + std::to_string(c.t0) + " by " + std::to_string(c.dT) + " to " + std::to_string(c.t1);
+            expectRefused<T>(
+                s, [&] { return s.p->solve(c.t0, c.dT, c.t1, &consumer, 1); }, key.c_str(), row);
+            EXPECT_EQ(consumer.points, 0) << row;
+            EXPECT_TRUE(consumer.ends.empty()) << row;
+        }
+        if (!kind.dynamic)
+            continue;
+        // The nearest runs that start: an end at the start runs until the
+        // consumer stops it; 2^53 steps start, here with a first step that
+        // fails on a start value that is not a number.
+        EXPECT_TRUE(s.p->solve(1, 0.5, 1, &consumer, 1)) << what << s.errors();
+        EXPECT_EQ(consumer.points, 3) << what;
+        EXPECT_EQ(consumer.ends, std::vector<int> {sc::ISolutionBuffer::Finished}) << what;
+        EXPECT_EQ(std::real(s.value("t")), 2.0) << what;
+        consumer.ends.clear();
+        ASSERT_TRUE(s.p->setVariableValue("x", T(nan))) << what;
+        EXPECT_FALSE(s.p->solve(0, 1, 0x1p53, &consumer, 1)) << what;
+        EXPECT_EQ(consumer.ends, std::vector<int> {sc::ISolutionBuffer::Failed}) << what;
+        EXPECT_EQ(s.errors().find("@SC.TooManyTimeSteps"), std::string::npos) << what << s.errors();
+    }
+}
+
+const Factories<double> realSolvers {[](sc::ILog* p) { return sc::createDblNRSolver(p, 100); },
+                                     [](sc::ILog* p) { return sc::createDblWLSSolver(p, 100); },
+                                     [](sc::ILog* p) { return sc::createDblDAESolver(p, 100); },
+                                     sc::createDblODESolver};
+const Factories<Z> complexSolvers {[](sc::ILog* p) { return sc::createCmplxNRSolver(p, 100); },
+                                   [](sc::ILog* p) { return sc::createCmplxWLSSolver(p, 100); },
+                                   [](sc::ILog* p) { return sc::createCmplxDAESolver(p, 100); },
+                                   sc::createCmplxODESolver};
+
+TEST(RunStatus, ARangeRunThatCouldNeverEndIsRefusedBeforeItsFirstStep)
+{
+    checkRanges(realSolvers);
+    checkRanges(complexSolvers);
+}
+
 TEST(RunStatus, ARefusedRunSaysSoInTheStatus)
 {
-    checkRefusals<double>({[](sc::ILog* p) { return sc::createDblNRSolver(p, 100); },
-                           [](sc::ILog* p) { return sc::createDblWLSSolver(p, 100); },
-                           [](sc::ILog* p) { return sc::createDblDAESolver(p, 100); }, sc::createDblODESolver});
-    checkRefusals<Z>({[](sc::ILog* p) { return sc::createCmplxNRSolver(p, 100); },
-                      [](sc::ILog* p) { return sc::createCmplxWLSSolver(p, 100); },
-                      [](sc::ILog* p) { return sc::createCmplxDAESolver(p, 100); }, sc::createCmplxODESolver});
+    checkRefusals(realSolvers);
+    checkRefusals(complexSolvers);
 }
 } // namespace
 } // namespace test

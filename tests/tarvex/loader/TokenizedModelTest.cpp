@@ -3,6 +3,11 @@
 #include <LoaderSupport.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
 namespace
 {
 using sc::ExpressionType;
@@ -203,3 +208,97 @@ TEST(CopyPars, ANameClashesOnlyWithACopy)
     EXPECT_EQ(ld.model->getNumberOfCopiedParams(), 1u);
 }
 } // namespace
+
+namespace
+{
+// Everything the compiler reads of a loaded body, as text: per level the
+// model information, the group counts and every line with its tokens and
+// attribute values.
+std::string records(const test::Load& ld)
+{
+    std::ostringstream os;
+    const sc::TokenizedModel& m = *ld.model;
+    auto token = [&os](const sc::_TokV& t) {
+        os << " " << int(t.code) << "/" << t.id << "/" << t.column << "/" << int(t.attribID) << ":";
+        double value = 0;
+        if (t.getValue(value))
+            os << value;
+        else if (t.code == Token::Identifier || t.code == Token::String || t.code <= Token::Name)
+            os << (t.pStr ? t.pStr->c_str() : "");
+    };
+    for (ModelLevel level : {Main, Sub})
+    {
+        const sc::_MI& info = m.getModelInfo(level);
+        os << "level " << int(level) << " type " << int(info.type) << " complex " << int(info.complex) << " eps "
+           << info.eps << " method " << (info.method ? info.method->c_str() : "-") << "\n";
+        for (unsigned g = 0; g < sc::NumberOfGroups; ++g)
+        {
+            const sc::_CP& cp = m.getGroupCounts(Group(g), level);
+            os << cp.nLines << "," << cp.headingLine << "," << cp.nExpressions << " ";
+        }
+        os << "\n";
+        const sc::TokenizedModel::Lines& lines = m.getLines(level);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            const sc::_tl& l = lines[i];
+            os << l.line << "@" << l.position << ":";
+            for (std::uint32_t k = 0; k < l.nTokens; ++k)
+                token(m.getExpressionTokens()[l.firstToken + k]);
+            os << " |";
+            for (std::uint32_t k = 0; k < l.nAttribs; ++k)
+                token(m.getAttribTokens()[l.firstAttrib + k]);
+            os << "\n";
+        }
+    }
+    return os.str();
+}
+
+std::string textOf(const char* path)
+{
+    std::ifstream f(std::string(TEST_DATA_DIR) + "/" + path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// What a tokenized model of its own holds after reading the text.
+std::string freshRecords(const std::string& text)
+{
+    test::Load ld;
+    ld.fromString(text);
+    return records(ld);
+}
+} // namespace
+
+// One tokenized model loaded again and again: each load replaces the one
+// before, as a fresh tokenized model would read the text (the first one's
+// lines pointed at names that the second load's naming no longer holds). A
+// load that fails leaves no body behind.
+TEST(Reload, EachLoadReplacesTheOneBefore)
+{
+    const std::string full = textOf("full.txt");
+    const std::string complexModel = "Header:\nend\nModel [type = DAE, domain = cmplx, method = RK4]\nVars [conj = "
+                                     "false]\nz = 1 + 1i\nParams\nc = 4\nODEs\nz' = -c*z\nend\n";
+    test::Load ld;
+    for (const std::string* text : {&full, &complexModel, &full, &full, &complexModel})
+    {
+        ld.fromString(*text);
+        ASSERT_TRUE(ld.ok) << ld.log;
+        EXPECT_EQ(records(ld), freshRecords(*text));
+        EXPECT_EQ(ld.model->isComplex(), text == &complexModel);
+    }
+    // A failed header, a failed declaration and a failed body, each after a
+    // good load: nothing of the good one stays (the failed body keeps the
+    // lines it read before its fault).
+    for (const char* broken : {"Header:\nmaxIter = \nend\nModel [type = NL]\nVars\nx\nNLEs\nx = 1\nend\n",
+                               "Header:\nend\nModel [type = NL]\nVars\nsin\nNLEs\nx = 1\nend\n",
+                               "Header:\nend\nModel [type = NL]\nVars\nx\nNLEs\nx = y\nend\n"})
+    {
+        ld.fromString(full);
+        ASSERT_TRUE(ld.ok) << ld.log;
+        ld.fromString(broken);
+        EXPECT_FALSE(ld.ok) << broken;
+        EXPECT_EQ(records(ld), freshRecords(broken)) << broken;
+    }
+    ld.fromFile(std::string(TEST_DATA_DIR) + "/full.txt");
+    ASSERT_TRUE(ld.ok) << ld.log;
+    EXPECT_EQ(records(ld), freshRecords(full));
+}

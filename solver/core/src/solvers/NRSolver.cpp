@@ -116,6 +116,9 @@ void NRSolver::setPrecision(double precision)
 
 int NRSolver::getDerDescription(char* buffer, std::size_t size, int eq, int var)
 {
+    // Without a buffer: the length the description needs.
+    if (!buffer)
+        size = 0;
     const char* name = var >= 0 && var < _nVars + _nParams ? symbolName(var) : nullptr;
     return std::snprintf(buffer, size, "d(Eq%d)/d(%s)=", eq, name ? name : "");
 }

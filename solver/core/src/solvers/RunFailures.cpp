@@ -42,6 +42,8 @@ constexpr RunFailure s_runFailures[] = {
     {"@SC.StepAfterFailedReset", "The last reset failed: no step until a reset succeeds"},
     {"@SC.ODEStateNotFinite", "A state became infinite or not a number in the step"},
     {"@SC.NoConsumer", "A run over a time range needs a consumer for its points"},
+    {"@SC.EndBeforeStart", "The time range ends before it starts"},
+    {"@SC.TooManyTimeSteps", "The time range holds more steps than a run counts (2^53)"},
     {"@SC.NoTimeSteps", "A static model has no time steps"},
 };
 } // namespace

@@ -89,28 +89,36 @@ void Solver::setResultsInfo(_ri* pInfo)
 
 void Solver::getResults(Value* out)
 {
+    if (!out)
+        return translateAndAddLog("@SC.NullArgument");
     for (int i = 0; i < _nVars; ++i)
         out[i] = _x[i];
 }
 
 void Solver::getParams(Value* out)
 {
+    if (!out)
+        return translateAndAddLog("@SC.NullArgument");
     for (int i = 0; i < _nParams; ++i)
         out[i] = _pParams[i];
 }
 
+// A symbol without a name gives null, an index past the symbols an empty
+// name, as the other name getters give for both.
+const char* Solver::getSymbolName(int index)
+{
+    return index >= 0 && index < _nVars + _nParams ? symbolName(index) : "";
+}
+
 const char* Solver::getParameterName(int index)
 {
-    MU_ASSERT_MSG(index >= 0 && index < _nParams, "index < _nParams");
-    const char* name = symbolName(_nVars + index);
+    const char* name = index >= 0 && index < _nParams ? symbolName(_nVars + index) : nullptr;
     return name ? name : "";
 }
 
 const char* Solver::getVariableName(int index)
 {
-    MU_ASSERT_MSG(index >= 0, "index >= 0");
-    MU_ASSERT_MSG(index < _nVars, "index < _nVars");
-    const char* name = symbolName(index);
+    const char* name = index >= 0 && index < _nVars ? symbolName(index) : nullptr;
     return name ? name : "";
 }
 
@@ -456,6 +464,19 @@ bool Solver::readModel(const sc::Naming* pNaming, const sc::TokenizedModel* pMod
 bool Solver::readForInit(const sc::Naming* pNaming, const sc::TokenizedModel* pModel, bool isMainModel,
                          const char* failKey)
 {
+    // Refused before the model read so far is dropped.
+    if (!pNaming || !pModel)
+    {
+        translateAndAddLog("@SC.NullArgument");
+        return false;
+    }
+    // A sub-model reads its main model's values: only the solver of that
+    // model makes and reads it.
+    if (!isMainModel && !_parentSolver)
+    {
+        translateAndAddLog("@SC.SubModelWithoutMain");
+        return false;
+    }
     if (readModel(pNaming, pModel, isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel))
         return true;
     translateAndAddLog(failKey);

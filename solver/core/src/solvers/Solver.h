@@ -59,7 +59,7 @@ public:
     Value* getSymbolValuesPtr() override { return _x; }
     Value* getVariablesPtr() override { return _x; }
     Value* getParamsPtr() override { return _pParams; }
-    const char* getSymbolName(int index) override { return symbolName(index); }
+    const char* getSymbolName(int index) override;
     const char* getParameterName(int index) override;
     const char* getVariableName(int index) override;
     int getVariableIndex(const char* name) override { return getSymbolIndex(name); }

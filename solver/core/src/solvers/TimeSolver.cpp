@@ -9,6 +9,10 @@ namespace SL_NS
 namespace
 {
 bool positiveStep(double dT) { return dT > 0 && std::isfinite(dT); }
+
+// The most steps a range run takes: the time grid counts them in a double,
+// which past 2^53 no longer tells one step from the next.
+constexpr double maxRangeSteps = 0x1p53;
 } // namespace
 
 template <class Base>
@@ -230,6 +234,18 @@ bool TimeSolver<Base>::solve(double t0, double dT, double t1, sc::ISolutionBuffe
     // end a run towards an end.
     if (!finiteTimes(t0, t1))
         return false;
+    // An end before the start would never be reached either; an end at the
+    // start runs until the consumer stops the run.
+    if (t1 < t0)
+    {
+        this->refuseRun("@SC.EndBeforeStart");
+        return false;
+    }
+    if (!((t1 - t0) / dT <= maxRangeSteps))
+    {
+        this->refuseRun("@SC.TooManyTimeSteps");
+        return false;
+    }
     if (!pConsumer)
     {
         this->refuseRun("@SC.NoConsumer");
@@ -237,7 +253,7 @@ bool TimeSolver<Base>::solve(double t0, double dT, double t1, sc::ISolutionBuffe
     }
     if (!hasModel())
         return false;
-    const bool untilStopped = t0 >= t1;
+    const bool untilStopped = t0 == t1;
     _inRange = true;
     bool finished = true;
     for (unsigned repetition = 0;; ++repetition)

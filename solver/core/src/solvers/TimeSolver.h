@@ -17,8 +17,11 @@ template <class Base>
 class TimeSolver : public Base, public sc::ITime
 {
 public:
-    // A run in steps of dT from t0 towards t1 (t0 >= t1: until stopped),
-    // every n-th point to the consumer; repeated while the model asks.
+    // A run in steps of dT from t0 towards t1 (t0 == t1: until stopped),
+    // every n-th point to the consumer; repeated while the model asks. An
+    // end before the start, or more than 2^53 steps, is refused before any
+    // step, as are a step that is not positive and finite and a time that
+    // is not finite.
     bool solve(double t0, double dT, double t1, sc::ISolutionBuffer* pConsumer, int n) override;
     // Starts at t0 and solves the initial problem (the sub-models); a reset
     // that fails leaves the solver refusing steps until one succeeds.

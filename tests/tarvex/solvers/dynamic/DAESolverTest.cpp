@@ -326,9 +326,9 @@ TEST(DAESolver, RangeRuns)
     ASSERT_TRUE(c.solver.solve(0, 0.1, 1, &every2, 2));
     EXPECT_EQ(every2.times.size(), 6u);
 
-    // t0 >= t1 runs until the consumer stops it.
+    // An end at the start runs until the consumer stops it.
     Recorder stopper(&c.solver, 5);
-    ASSERT_TRUE(c.solver.solve(1, 0.1, 0, &stopper, 1));
+    ASSERT_TRUE(c.solver.solve(1, 0.1, 1, &stopper, 1));
     EXPECT_EQ(stopper.times.size(), 5u);
     EXPECT_EQ(stopper.ends, std::vector<int> {3});
 

@@ -154,7 +154,7 @@ TEST(ODESolver, RangeRunsStepWhileTheTimeIsWithinTheRange)
     EXPECT_EQ(r.ends, std::vector<int> {3});
 
     Recorder stopper(&c.solver, 4);
-    ASSERT_TRUE(c.solver.solve(1, 0.25, 0, &stopper, 1));
+    ASSERT_TRUE(c.solver.solve(1, 0.25, 1, &stopper, 1));
     EXPECT_EQ(stopper.times.size(), 4u);
 
     EXPECT_FALSE(c.solver.solve(0, -1, 1, &r, 1));
