@@ -42,44 +42,29 @@ void ModelLoader::reportDuplicate(const char* key, const char* name, std::uint32
 }
 
 void ModelLoader::reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type,
-                               const char* name)
+                               const char* name, const char* second)
 {
     if (type == ILog::Type::Error)
         ++_nErrors;
     if (!_pLog)
         return;
     if (name)
-        _pLog->translateAndAdd(key, line, column, type, name, nullptr);
+        _pLog->translateAndAdd(key, line, column, type, name, second, nullptr);
     else
         _pLog->translateAndAdd(key, line, column, type);
 }
 
-// A header error at the tokenizer's current token.
+// A header error at the tokenizer's current token. A token refused at a
+// byte or character the text must not hold has a key of its own, and is
+// pointed at itself, after what its word read.
 ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok,
                                                     const char* name)
 {
-    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok), ILog::Type::Error,
-                 name ? name : tokenErrorName(tok));
+    if (const ExpressionCheck refused = refusedCharacter(tok); refused.fault)
+        reportHeader(refused.fault->key, line, refused.column, ILog::Type::Error, name ? name : refused.argumentText());
+    else
+        reportHeader(key, line, tok._firstColumn + 1, ILog::Type::Error, name);
     return {};
-}
-
-// A token refused at a byte the text must not hold has a key of its own: a
-// NUL, a byte that is no part of UTF-8 text, or a character that looks like
-// a blank or a minus sign.
-const char* ModelLoader::tokenErrorKey(const Tokenizer& tok, const char* key)
-{
-    const ExpressionCheck refused = refusedCharacter(tok);
-    return refused.fault ? refused.fault->key : key;
-}
-
-// The name of the character a token was refused at, for the key above.
-const char* ModelLoader::tokenErrorName(const Tokenizer& tok) { return refusedCharacter(tok).argument; }
-
-// Such a byte or character is pointed at itself, after what its word read.
-std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
-{
-    const ExpressionCheck refused = refusedCharacter(tok);
-    return refused.fault ? refused.column : tok._firstColumn + 1;
 }
 
 // The comma just read (or, with the offset 1, the one that follows the token

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 #include <sc/ExpressionRules.h>
+#include <sc/LookAlike.h>
 #include <sc/IterationLimit.h>
 #include <sc/Precision.h>
 #include <sc/ModelLoader.h>
@@ -318,9 +319,9 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         ++_model._limitUses[st.level];
     if (t == Token::Error)
     {
-        const char* key = tokenErrorKey(tok, nullptr);
-        return key ? fail(key, line, tokenErrorColumn(tok), tokenErrorName(tok))
-                   : fail("@ML.UnexpectedToken", line, col, tok.text());
+        if (const ExpressionCheck refused = refusedCharacter(tok); refused.fault)
+            return fail(refused.fault->key, line, refused.column, refused.argumentText());
+        return fail("@ML.UnexpectedToken", line, col, tok.text());
     }
     // An expression after a heading would belong to no group: "NLEs x = 2"
     // would drop its equation.
@@ -455,6 +456,15 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
         const std::string_view name(text, tok._text.length());
         if (resolveName(name, st.level == 0, 4, rec))
             return true;
+        // A name that a look-alike cuts short was declared with it, which
+        // the declaration pass left undeclared: the character is the fault.
+        if (lookAlikeAt(tok._line + tok._position))
+        {
+            tok.getNextToken();
+            const ExpressionCheck refused = refusedCharacter(tok);
+            reportError(refused.fault->key, line, refused.column, refused.argumentText());
+            return false;
+        }
         const int group = st.hasExprToken || st.bracketOpen || !restReadsAsHeading(tok) ? -1 : resembledGroup(name);
         if (group >= 0)
             reportError(xmlSectionGroup(name) >= 0 ? "@ML.XmlGroupName" : "@ML.NotAGroupName", line, col,

@@ -6,6 +6,7 @@
 #include <sc/ModelLoader.h>
 #include <sc/NameRule.h>
 #include <mu/LineLoader.h>
+#include <sc/LookAlike.h>
 #include <mu/NumberParser.h>
 
 namespace sc
@@ -367,7 +368,10 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
                 st.openGroup = -1;
                 return;
             }
-            declare(tok, static_cast<Group>(st.openGroup), st.modelLines, lineNo);
+            // a name that a look-alike cuts short ("p" of "p" and a zero-width
+            // joiner) is no declaration: the body pass names the character
+            if (!lookAlikeAt(tok._line + tok._position))
+                declare(tok, static_cast<Group>(st.openGroup), st.modelLines, lineNo);
         }
         else if (t == Token::Group)
             attribLevel = declarationGroup(st, static_cast<Group>(tok._identifier), text, lineNo, tok._firstColumn + 1);
