@@ -55,6 +55,8 @@ constexpr Entry s_logged[] = {
     {"@ML.LoneCarriageReturns",
      "the lines of this file end in a carriage return alone (the old Mac OS form), which ends no line of a model "
      "file: convert the carriage returns to line feeds, for example with tr '\\r' '\\n' < old.txt > new.txt"},
+    {"@ML.WideEncoding", "the text is saved in @, not in UTF-8: convert it, for example with iconv -f @ -t UTF-8 "
+                         "old.txt > new.txt"},
     {"@ML.UnexpectedToken", "'@' cannot be read here"},
     {"@ML.WrongModelPos", "a second Model line: a model text holds one main model"},
     {"@ML.WrongSubModelPos", "the SubModel line must be the second model line, inside the main model"},

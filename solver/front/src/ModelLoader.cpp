@@ -6,6 +6,7 @@
 #include <sc/ModelLoader.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
+#include <mu/TextEncoding.h>
 
 namespace sc
 {
@@ -89,6 +90,38 @@ const char* ModelLoader::misreadNumber(const Tokenizer& tok, Token t)
     return fault ? fault->key : nullptr;
 }
 
+// In a file whose lines end in carriage returns alone, a carriage return
+// before text stands where a line would end, outside a comment and a
+// string, unless the whole file is one line that begins with a comment. One
+// inside a comment or a string of a file whose lines end in line feeds is
+// text of no meaning, dropped.
+bool ModelLoader::joinedByCarriageReturns(const mu::LineLoader& source, const td::MutableString& line, bool firstLine)
+{
+    const std::vector<unsigned>& lone = source.loneCarriageReturns();
+    if (lone.empty())
+        return false;
+    if (firstLine && source.endsFile())
+        return true;
+    const char* text = line.c_str();
+    const std::size_t length = line.length();
+    bool inString = false;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < length && next < lone.size(); ++i)
+    {
+        if (i == lone[next])
+        {
+            if (!inString)
+                return true;
+            ++next;
+        }
+        if (text[i] == '"')
+            inString = !inString;
+        else if (!inString && text[i] == '/' && text[i + 1] == '/')
+            return false;
+    }
+    return false;
+}
+
 // Editors on some systems begin UTF-8 text with a byte-order mark: it is no
 // character of the text's first line.
 void ModelLoader::startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo)
@@ -111,9 +144,27 @@ void ModelLoader::reportNoPosition(const char* key)
         _pLog->translateAndAdd(key, ILog::Type::Error);
 }
 
+// A text saved in UTF-16 or UTF-32 is named by its encoding and refused
+// before its line ends or its bytes are: its carriage returns would read as
+// lone ones, its zero bytes as NULs.
+bool ModelLoader::isWideText(const unsigned char* first, std::size_t n)
+{
+    const char* encoding = mu::wideEncodingOf(first, n);
+    if (encoding)
+        reportHeader("@ML.WideEncoding", 1, 0, ILog::Type::Error, encoding, encoding);
+    return encoding != nullptr;
+}
+
 std::uint32_t ModelLoader::loadHeaders(td::MutableString& line, std::ifstream& source,
                                        cnt::SafeFullVector<td::Variant>& headerValues)
 {
+    _nErrors = 0;
+    char first[4] = {};
+    source.read(first, sizeof first);
+    const auto n = static_cast<std::size_t>(source.gcount());
+    source.clear();
+    if (isWideText(reinterpret_cast<const unsigned char*>(first), n))
+        return 0;
     mu::LineLoader loader(0, mu::LineLoader::Source::File);
     loader.setSource(&source);
     return loadHeaders(loader, line, headerValues);
@@ -124,6 +175,9 @@ std::uint32_t ModelLoader::loadHeaders(td::MutableString& line, const td::String
 {
     if (_pLog)
         _pLog->clean();
+    _nErrors = 0;
+    if (isWideText(reinterpret_cast<const unsigned char*>(source.c_str()), source.length()))
+        return 0;
     mu::LineLoader loader(0, mu::LineLoader::Source::String);
     loader.setSource(&source);
     return loadHeaders(loader, line, headerValues);
@@ -370,7 +424,7 @@ ModelLoader::HeaderResult ModelLoader::loadHeader(cnt::SafeFullVector<td::Varian
     while (source.getLine(line))
     {
         ++lineNo;
-        if (source.heldLoneCarriageReturn())
+        if (joinedByCarriageReturns(source, line, lineNo == 1))
         {
             reportHeader("@ML.LoneCarriageReturns", lineNo, 0, ILog::Type::Error);
             return {};

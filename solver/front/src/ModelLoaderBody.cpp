@@ -266,7 +266,7 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
     while (source.getLine(line))
     {
         ++lineNo;
-        if (source.heldLoneCarriageReturn())
+        if (joinedByCarriageReturns(source, line, false))
         {
             reportError("@ML.LoneCarriageReturns", lineNo, 0);
             return false;

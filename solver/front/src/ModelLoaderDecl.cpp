@@ -312,7 +312,7 @@ bool ModelLoader::loadVarsAndParams(mu::LineLoader& source, td::MutableString& l
     // the pass goes on from the line after the header
     std::uint32_t lineNo = _headerLines;
     // a line joined by lone carriage returns is the body pass's to report
-    while (!st.done && source.getLine(line) && !source.heldLoneCarriageReturn())
+    while (!st.done && source.getLine(line) && !joinedByCarriageReturns(source, line, false))
         declarationLine(st, line, ++lineNo);
     addTimeDomainParams();
     return true;
