@@ -276,7 +276,9 @@ void expectComparison(const Role& role, const Comparison& c)
             << fromText.errors;
         // XML's condition reader names the operator's fault in its own words.
         if (!c.xmlOwnWords)
+        {
             EXPECT_NE(fromXml.errors.find(c.key), std::string::npos) << fromXml.errors;
+        }
         return;
     }
     ASSERT_TRUE(fromText.loaded) << fromText.errors;
