@@ -456,13 +456,15 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
         const std::string_view name(text, tok._text.length());
         if (resolveName(name, st.level == 0, 4, rec))
             return true;
-        // A name that a look-alike cuts short was declared with it, which
-        // the declaration pass left undeclared: the character is the fault.
+        // A look-alike cut the name short ("p" of p and a zero-width
+        // joiner), which the declaration pass does not declare: the
+        // character is the fault, not the name.
         if (lookAlikeAt(tok._line + tok._position))
         {
-            tok.getNextToken();
+            tok.getNextToken(); // refused at the look-alike
             const ExpressionCheck refused = refusedCharacter(tok);
-            reportError(refused.fault->key, line, refused.column, refused.argumentText());
+            reportError(refused.fault ? refused.fault->key : "@ML.UnexpectedToken", line, refused.column,
+                        refused.argumentText());
             return false;
         }
         const int group = st.hasExprToken || st.bracketOpen || !restReadsAsHeading(tok) ? -1 : resembledGroup(name);
