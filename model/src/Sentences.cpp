@@ -55,6 +55,8 @@ constexpr Entry s_logged[] = {
     {"@ML.LoneCarriageReturns",
      "the lines of this file end in a carriage return alone (the old Mac OS form), which ends no line of a model "
      "file: convert the carriage returns to line feeds, for example with tr '\\r' '\\n' < old.txt > new.txt"},
+    {"@ML.WideEncoding", "the text is saved in @, not in UTF-8: convert it, for example with iconv -f @ -t UTF-8 "
+                         "old.txt > new.txt"},
     {"@ML.UnexpectedToken", "'@' cannot be read here"},
     {"@ML.WrongModelPos", "a second Model line: a model text holds one main model"},
     {"@ML.WrongSubModelPos", "the SubModel line must be the second model line, inside the main model"},
@@ -108,7 +110,7 @@ constexpr Entry s_logged[] = {
     {"@ML.OperatorOutOfPlace",
      "the operator @ has no meaning inside an expression: << feeds a statistic (st << x), -> ends the condition of a "
      "case (case x < 0 -> y = 0; an if's branch begins on the next line), >> and <- are no operators, and a "
-     "comparison is written <, <=, > or >="},
+     "comparison is written <, <=, > or >=, as x < -1"},
     {"@ML.SemiColNoExpr", "the expression before ';' holds attributes and nothing else"},
     {"@ML.EmptyExpression", "this line holds attributes and no expression"},
     {"@ML.ExprAfterEnd", "'end' must stand alone on its line; only a comment may follow it"},
@@ -470,6 +472,8 @@ constexpr Entry s_logged[] = {
     {"@ML.UnicodeSpace", "this character (@) is invisible or looks like a blank, but the model text does not read "
                          "it as one: write a space or a tab, or delete it"},
     {"@ML.UnicodeDash", "this character (@) is not the minus sign of the model text, which is '-'"},
+    {"@ML.UnicodeSign", "this character (@) looks like a sign of the model text (such as + * / = < >) but is not "
+                        "one: type the sign itself"},
     {"MS.UndefindeModelType", "the Model line needs a type attribute: NL, WLS, ODE or DAE"},
     {"MS.OtherModelKind", "the text is a @ model: load it into a model made by @"},
     {"MS.CannotOpenFile", "the model file @ cannot be opened"},

@@ -42,6 +42,9 @@ inline GeneratedCase generateCase(Choices& choices)
     g.xml = xmlOf(m);
     g.settings = {solverType(m.kind), m.complex, m.maxIter, m.step.empty() ? 0.0 : std::stod(m.step),
                   m.method == "RK4" || m.method == "RK6"};
+    // A string's lines end at a carriage return, which a file's comment and
+    // string hold.
+    g.settings.fromFile = g.text.find('\r') != std::string::npos;
     return g;
 }
 

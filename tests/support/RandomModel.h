@@ -157,6 +157,7 @@ struct RandomModel
     std::string method;              // DAE; empty for the default
     std::string step;                // dynamic: the time step
     bool allOut = false;             // every variable an output
+    std::string title;               // the Model line's name, XML's desc: any text but '"'; empty for none
     std::vector<Declaration> vars, params;
     std::vector<RandomGenerator> generators;
     std::vector<std::string> statistics;

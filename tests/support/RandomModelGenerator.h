@@ -84,6 +84,8 @@ public:
             m.step = pick({"0.1", "0.05", "0.2", "0.025"});
         m.allOut = _c.percent(15);
         m.flags = flagSpelling();
+        if (_c.percent(10))
+            m.title = pastedText();
         inputs(m);
         for (unsigned i = between(0, 2); i > 0; --i)
             derived(m, _preProcTargets);
@@ -128,7 +130,19 @@ private:
 
     std::string comment()
     {
-        return _c.percent(10) ? pick({"why", "from the data sheet", "see above", "rated value"}) : "";
+        if (!_c.percent(10))
+            return "";
+        return _c.percent(25) ? pastedText() : pick({"why", "from the data sheet", "see above", "rated value"});
+    }
+
+    // Text pasted from a document, which a comment or a string holds as
+    // it is: characters that no name or expression may hold, and carriage
+    // returns, which a file's line drops there.
+    const char* pastedText()
+    {
+        return pick({"x\u00A0\u2212 2\u200B", "p\u200Dq \u00AD\u202Eabc\u202C", "a \uFF1D b \u00D7 c \u2215 d",
+                     "\u3164\u2800\u2061\u2066rtl\u2069", "from\rthe data sheet", "\u02D7 1\u2796 2 \u2013 3\r",
+                     "tag\U000E0041\uFE0F", "two\r\rreturns"});
     }
 
     // Numbers, in every form both read.
@@ -483,6 +497,8 @@ private:
     {
         const std::vector<std::string> params = readable();
         const std::string p = parameter(params).text;
+        if (_c.percent(15))
+            return negativeComparison(p);
         switch (_c.below(_dynamic ? 11 : 10))
         {
         case 0: return p + " > " + moderate();
@@ -499,6 +515,21 @@ private:
         case 8: return p + " > 2 || " + parameter(params).text + " <= 1";
         case 9: return "!(" + p + " > 2) ## " + parameter(params).text + " > 1";
         default: return pick({"t > 0.33", "t <= 0.21"});
+        }
+    }
+
+    // A comparison with a negative operand written without blanks, as
+    // users write it: x<-1 is x < -1.
+    std::string negativeComparison(const std::string& p)
+    {
+        const std::string bound = pick({"1", "0.5", "2.5", "1e-1"});
+        switch (_c.below(5))
+        {
+        case 0: return p + "<-" + bound;
+        case 1: return p + " <-" + bound;
+        case 2: return "(" + p + ")<-" + bound;
+        case 3: return p + "<=-" + bound;
+        default: return p + ">-" + bound + " and " + p + "<-0.25";
         }
     }
 
@@ -813,6 +844,9 @@ private:
             }
             m.postProc.push_back(s);
         }
+        // A value that compares with a negative operand.
+        if (_c.percent(15))
+            m.postProc.push_back(assignment(derived(m, _results), "=", negativeComparison(readBack(m))));
         // A variable changed after the solve (a dynamic model's next step
         // starts there).
         if (_c.percent(10))

@@ -214,6 +214,8 @@ inline std::string modelAttributes(const RandomModel& m)
         out += ", eps = " + m.eps;
     if (!m.method.empty())
         out += ", method = " + m.method;
+    if (!m.title.empty())
+        out += ", name = \"" + m.title + "\"";
     return out + "]";
 }
 } // namespace randomtext

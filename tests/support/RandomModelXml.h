@@ -10,13 +10,29 @@ namespace test
 namespace randomxml
 {
 // An expression: a child reads its parent's parameters under their names.
+// Its comment ends at the attribute's end, where a line break would end the
+// expression: the carriage returns that model text drops stay out.
 inline std::string expression(const std::string& text, const std::string& comment = {})
 {
     std::string out;
     for (char c : text)
         if (c != mainMark)
             out += c;
-    return xmlEscaped(comment.empty() ? out : out + " // " + comment);
+    if (!comment.empty())
+        out += " // ";
+    for (char c : comment)
+        if (c != '\r')
+            out += c;
+    return xmlEscaped(out);
+}
+
+// Any text, its carriage returns as references.
+inline std::string freeText(const std::string& text)
+{
+    std::string out;
+    for (char c : xmlEscaped(text))
+        out += c == '\r' ? std::string("&#13;") : std::string(1, c);
+    return out;
 }
 
 inline std::string attribute(const char* name, const std::string& value)
@@ -225,6 +241,8 @@ public:
             out += attribute("maxIter", std::to_string(m.maxIter));
         if (!m.method.empty())
             out += attribute("method", m.method);
+        if (!child && !m.title.empty())
+            out += attribute("desc", freeText(m.title));
         return out;
     }
 

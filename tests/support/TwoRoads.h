@@ -9,6 +9,7 @@
 // the last bits (1e-12 apart at most).
 #include <LoaderSupport.h>
 #include <SolverOfKind.h>
+#include <TestEnvironment.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,8 @@ struct RoadSettings
     bool complex = false;
     int maxIter = 0; // 0 for the default
     double dTime = 0;
-    bool stages = false; // a DAE model of RK4 or RK6
+    bool stages = false;   // a DAE model of RK4 or RK6
+    bool fromFile = false; // the text is read from a file, as a user's is, not from a string
 };
 
 // What one road gave.
@@ -93,7 +95,14 @@ RoadOutcome<T> byModelText(const std::string& text, const RoadSettings& settings
     RoadOutcome<T> out;
     Load load;
     sc::ISolver<T>* pSolver = roads::solverFor<T>(settings, &load.log);
-    load.fromString(text);
+    if (settings.fromFile)
+    {
+        const TempFolder folder;
+        writeFile(folder / "model.txt", text);
+        load.fromFile((folder / "model.txt").string());
+    }
+    else
+        load.fromString(text);
     out.loaded = load.ok && pSolver->init(&load.naming, load.model.get(), true);
     for (const auto& e : load.log.entries)
         out.errors += e.text + " at " + std::to_string(e.line) + ":" + std::to_string(e.column) + "\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <ios>
+#include <vector>
 
 #include <mu/Assert.h>
 
@@ -10,11 +11,12 @@ namespace fo
 {
 namespace
 {
-// Drops the carriage returns of the n bytes at p; their new count. A
-// carriage return that text follows (here or, when it ends the bytes, in
-// the next ones: crPending) ends no line here, as it would in a text whose
-// lines end in carriage returns alone: loneCr tells.
-std::size_t dropCarriageReturns(char* p, std::size_t n, bool& crPending, bool& loneCr)
+// Drops the carriage returns of the n bytes at p, which the line's first
+// `base` bytes precede; their new count. A carriage return that text follows
+// (here or, when it ends the bytes, in the next ones: crPending) ends no line
+// here, as it would in a text whose lines end in carriage returns alone: the
+// offset in the line of the text after it goes to lone.
+std::size_t dropCarriageReturns(char* p, std::size_t n, std::size_t base, bool& crPending, std::vector<unsigned>& lone)
 {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i)
@@ -24,7 +26,8 @@ std::size_t dropCarriageReturns(char* p, std::size_t n, bool& crPending, bool& l
             crPending = true;
             continue;
         }
-        loneCr = loneCr || crPending;
+        if (crPending)
+            lone.push_back(static_cast<unsigned>(base + kept));
         crPending = false;
         p[kept++] = p[i];
     }
@@ -58,12 +61,12 @@ void endCutLine(STREAM& f, unsigned& position)
 // Every byte value, 0xFF included, is text; only the buffer's own end-of-file
 // marker ends the stream. The stream's getline finds the line feed in its
 // buffer a block at a time (far faster than a byte at a time); the carriage
-// returns are dropped from each block, and loneCr tells whether one stood
-// before text of the line.
+// returns are dropped from each block, and lone receives where those that
+// stood before text of the line were.
 template <class STREAM>
-bool readLine(STREAM& f, td::MutableString& line, unsigned& position, bool& loneCr)
+bool readLine(STREAM& f, td::MutableString& line, unsigned& position, std::vector<unsigned>& lone)
 {
-    loneCr = false;
+    lone.clear();
     if (!f.good())
         return false;
     if (line.capacity() == 0)
@@ -81,7 +84,8 @@ bool readLine(STREAM& f, td::MutableString& line, unsigned& position, bool& lone
         position += static_cast<unsigned>(nRead);
         // failbit without eofbit: the block filled before a line feed came
         const bool atEnd = f.eof(), blockFull = f.fail() && !atEnd, lineFed = !atEnd && !blockFull;
-        const std::size_t nText = dropCarriageReturns(block, lineFed ? nRead - 1 : nRead, crPending, loneCr);
+        const std::size_t nText =
+            dropCarriageReturns(block, lineFed ? nRead - 1 : nRead, line.length(), crPending, lone);
         if (nText > 0)
             line.append(block, nText); // n = 0 would mean a C string here
         if (atEnd)
@@ -104,8 +108,8 @@ bool readLine(STREAM& f, td::MutableString& line, unsigned& position, bool& lone
 template <class STREAM>
 bool getLine(STREAM& f, td::MutableString& line, unsigned& position)
 {
-    bool loneCr = false;
-    return readLine(f, line, position, loneCr);
+    std::vector<unsigned> lone;
+    return readLine(f, line, position, lone);
 }
 
 template bool getLine<std::ifstream>(std::ifstream&, td::MutableString&, unsigned&);
@@ -154,7 +158,12 @@ bool LineLoader::getLine(td::MutableString& line)
     _previous = _current;
     switch (_source)
     {
-    case Source::File: return fo::readLine(*stream(), line, _current, _loneCarriageReturn);
+    case Source::File:
+    {
+        const bool read = fo::readLine(*stream(), line, _current, _loneCarriageReturns);
+        _endsFile = read && stream()->eof();
+        return read;
+    }
     case Source::String: return line.getLine(*text(), _current, false);
     case Source::TextEdit: return getLineFromEditor(line);
     }

@@ -7,6 +7,7 @@
 // dropped; lines of a string end at a line feed, a carriage return or the
 // pair.
 #include <fstream>
+#include <vector>
 
 #include <mu/ILineLoader.h>
 #include <td/MutableString.h>
@@ -55,10 +56,14 @@ public:
 
     // The next line into line; false when the source has no further line.
     bool getLine(td::MutableString& line);
-    // A file's line just read held a carriage return before some of its
-    // text: the file's lines end in carriage returns alone, which end no
-    // line of a file. Always false for the other sources.
-    bool heldLoneCarriageReturn() const { return _loneCarriageReturn; }
+    // Where a file's line just read held a carriage return before some of
+    // its text (the offsets in the line of that text, the carriage returns
+    // dropped): a file whose lines end in carriage returns alone reads as
+    // one line, while one may stand in a comment of any file. Empty for the
+    // other sources, whose lines end at a carriage return.
+    const std::vector<unsigned>& loneCarriageReturns() const { return _loneCarriageReturns; }
+    // The file's line just read ended at the file's end, without a line feed.
+    bool endsFile() const { return _endsFile; }
 
 private:
     bool getLineFromEditor(td::MutableString& line);
@@ -73,6 +78,7 @@ private:
     unsigned _current;
     unsigned _offset = 0;
     Source _source;
-    bool _loneCarriageReturn = false;
+    std::vector<unsigned> _loneCarriageReturns;
+    bool _endsFile = false;
 };
 } // namespace mu

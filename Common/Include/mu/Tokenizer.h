@@ -358,7 +358,9 @@ protected:
     }
 
     // Decodes one reference after "&" into the buffer: amp, lt, gt, quot,
-    // apos or nbsp followed by ";", or "#" and a decimal reference.
+    // apos or nbsp followed by ";", or "#" and a character reference. A
+    // wrong reference is refused at its "&", before a line feed or a closing
+    // quote is read as part of it.
     void parseReservedXMLSign()
     {
         static constexpr const char* wrongReference = "Unexpected character while parsing special character in string";
@@ -369,9 +371,10 @@ protected:
         };
         Reference r;
         const char* wrongLetter = wrongReference;
-        switch (nextChar())
+        int consumed = 0; // characters read after the "&"
+        switch (referenceChar(consumed, wrongReference))
         {
-        case '#': parseUnicodeCharacter(); return;
+        case '#': parseCharacterReference(consumed); return;
         case 'l': r = {"t", "<"}; break;
         case 'g': r = {"t", ">"}; break;
         case 'q': r = {"uot", "\""}; break;
@@ -380,52 +383,103 @@ protected:
             wrongLetter = "Unexpected character while parsing special character in string nbsp";
             break;
         case 'a':
-            switch (nextChar())
+            switch (referenceChar(consumed, wrongReference))
             {
             case 'm': r = {"p", "&"}; break;
             case 'p': r = {"os", "'"}; break;
-            default: throwError(ExceptionType::Syntax, -1, wrongReference);
+            default: referenceError(consumed, wrongReference);
             }
             break;
-        default: throwError(ExceptionType::Syntax, -1, wrongReference);
+        default: referenceError(consumed, wrongReference);
         }
         for (const char* p = r.rest; *p; ++p)
         {
-            if (nextChar() != *p)
-                throwError(ExceptionType::Syntax, -1, wrongLetter);
+            if (referenceChar(consumed, wrongLetter) != *p)
+                referenceError(consumed, wrongLetter);
         }
-        if (nextChar() != ';')
-            throwError(ExceptionType::Syntax, -1, wrongReference);
+        if (referenceChar(consumed, wrongReference) != ';')
+            referenceError(consumed, wrongReference);
         append(r.decoded, r.decoded + std::strlen(r.decoded));
     }
 
-    // After "&#": one to four decimal digits before ";": the value as one UTF-16
-    // unit, appended as UTF-8. The value 0 is refused (a NUL byte would cut
-    // the text as a C string), and so is any character other than a digit
-    // before the ";", so a bad reference cannot swallow a closing quote.
-    void parseUnicodeCharacter()
+    // After "&#": decimal digits, or "x" and hexadecimal digits, then ";":
+    // the code point, appended as UTF-8. Only a character that XML allows
+    // in a document is read; a NUL would cut the text as a C string.
+    void parseCharacterReference(int& consumed)
     {
+        static constexpr const char* wrongForm =
+            "Wrong unicode formating! A character reference is &#, decimal digits and ';', or &#x, hexadecimal "
+            "digits and ';'";
+        static constexpr const char* noCharacter =
+            "Wrong unicode formating! The reference names no character that XML allows: not 0, a surrogate (D800 to "
+            "DFFF), a control character other than tab, line feed and carriage return, FFFE, FFFF, or a code point "
+            "above 10FFFF";
+        const bool hex = peek() == 'x';
+        if (hex)
+        {
+            step();
+            ++consumed;
+        }
+        constexpr unsigned beyond = 0x110000; // past the last code point: larger values stop there
         unsigned value = 0;
         int digits = 0;
         for (;;)
         {
-            const char c = nextChar();
+            const char c = referenceChar(consumed, wrongForm);
             if (c == ';' && digits > 0)
                 break;
-            if (c < '0' || c > '9' || digits == 4)
-                throwError(ExceptionType::Syntax, -1, "Wrong unicode formating!");
-            value = value * 10 + static_cast<unsigned>(c - '0');
+            const int digit = digitValue(c, hex);
+            if (digit < 0)
+                referenceError(consumed, wrongForm);
+            value = std::min(value * (hex ? 16u : 10u) + static_cast<unsigned>(digit), beyond);
             ++digits;
         }
-        if (value == 0)
-            throwError(ExceptionType::Syntax, -1, "Wrong unicode formating!");
-        const unsigned short unit = static_cast<unsigned short>(value);
-        unsigned char bytes[3];
-        const unsigned n = UTFConverter::measureUTF16toUTF8(&unit, &unit + 1, UTFConverter::Strict);
-        if (n > sizeof(bytes) || UTFConverter::convertUTF16toUTF8(&unit, &unit + 1, bytes, bytes + n,
+        if (!isXmlCharacter(value))
+            referenceError(consumed, noCharacter);
+        unsigned char bytes[4];
+        const unsigned n = UTFConverter::measureUTF32toUTF8(&value, &value + 1, UTFConverter::Strict);
+        if (n > sizeof(bytes) || UTFConverter::convertUTF32toUTF8(&value, &value + 1, bytes, bytes + n,
                                                                   UTFConverter::Strict) != UTFConverter::OK)
-            throwError(ExceptionType::Syntax, -1, "Wrong unicode formating!");
+            referenceError(consumed, noCharacter);
         append(reinterpret_cast<const char*>(bytes), reinterpret_cast<const char*>(bytes) + n);
+    }
+
+    static int digitValue(char c, bool hex)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (hex && c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    // The characters of an XML document: tab, the line ends, and the code
+    // points from the blank on but the surrogates, FFFE and FFFF.
+    static bool isXmlCharacter(unsigned v)
+    {
+        return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+               (v >= 0x10000 && v <= 0x10FFFF);
+    }
+
+    // The next character of a reference, of which `consumed` were read; a
+    // line feed, which no reference holds, is left unread.
+    char referenceChar(int& consumed, const char* message)
+    {
+        const char c = peek();
+        if (c == '\n')
+            referenceError(consumed, message);
+        step();
+        ++consumed;
+        return c;
+    }
+
+    // A wrong reference, at its "&": the characters read after it stand on
+    // its line.
+    [[noreturn]] void referenceError(int consumed, const char* message) const
+    {
+        throwError(ExceptionType::Syntax, getColumn() - consumed - 1, message);
     }
 
 private:

@@ -5,6 +5,7 @@
 // as something else.
 #include <sc/ModelRecords.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,21 +78,27 @@ extern const ExpressionFault shortTransferFunction;
 std::uint32_t countTokens(std::string_view text, std::string& scratch);
 
 // A fault found at a column (counted in characters from 1) of a text;
-// argument fills the key's "@" where the fault has none of its own. No
-// fault: the text holds none, and an expression ends at the byte end of it,
-// where its comment begins (npos: at the text's end).
+// argument fills the key's "@" where the fault has none of its own, and a
+// refused character's name and code point stand in character. No fault: the
+// text holds none, and an expression ends at the byte end of it, where its
+// comment begins (npos: at the text's end).
 struct ExpressionCheck
 {
     const ExpressionFault* fault = nullptr;
     std::uint32_t column = 0;
     const char* argument = nullptr;
     std::size_t end = std::string_view::npos;
+    std::array<char, 64> character {};
+
+    // What fills the key's "@": the character's name, else the argument.
+    const char* argumentText() const { return character[0] ? character.data() : argument; }
 };
 
 // The fault of the token the model-text tokenizer refused last when it
 // stopped at what no text may hold there: a NUL, a byte that is not UTF-8,
-// or a character that looks like a blank or a minus sign (whose name is the
-// argument). No fault for a token refused for another reason.
+// or a character that is invisible or looks like a blank, a minus sign or
+// another sign (named with its code point). No fault for a token refused
+// for another reason.
 template <bool UTF8>
 class TokenizerBase;
 ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok);

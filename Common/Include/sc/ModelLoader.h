@@ -133,16 +133,17 @@ private:
     static td::Variant headerValue(Token paramType, Token t, const char* text);
     void stateHeaderParam(HeaderCycle& cycle);
     void reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type = ILog::Type::Error,
-                      const char* name = nullptr);
+                      const char* name = nullptr, const char* second = nullptr);
+    bool isWideText(const unsigned char* first, std::size_t n);
     // name fills the key's "@"; a character the token was refused at names itself.
     HeaderResult headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok, const char* name = nullptr);
-    static const char* tokenErrorKey(const Tokenizer& tok, const char* key);
-    static const char* tokenErrorName(const Tokenizer& tok);
-    static std::uint32_t tokenErrorColumn(const Tokenizer& tok);
     static bool decimalComma(const Tokenizer& tok, std::uint32_t offset = 0);
     static const char* misreadNumber(const Tokenizer& tok, Token t);
     // Every pass begins each line here; lineNo counts from the text's first.
     static void startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo);
+    // The line just read from a file is lines joined by carriage returns
+    // alone; firstLine: it is the file's first.
+    static bool joinedByCarriageReturns(const mu::LineLoader& source, const td::MutableString& line, bool firstLine);
     void reportDuplicate(const char* key, const char* name, std::uint32_t line, std::uint32_t column);
     void reportModelInfo(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type,
                          const char* name = nullptr);

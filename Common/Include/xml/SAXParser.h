@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <type_traits>
 
 #include <cnt/HashList.h>
@@ -25,6 +26,7 @@
 #include <mu/IApplication.h>
 #include <mu/ILogger.h>
 #include <mu/ParserException.h>
+#include <mu/TextEncoding.h>
 #include <mu/Tokenizer.h>
 #include <td/String.h>
 #include <xml/NameSet.h>
@@ -179,9 +181,15 @@ private:
         parseXMLContent();
     }
 
-    // Steps over a UTF-8 byte order mark; every other signature is refused.
+    // Steps over a UTF-8 byte order mark; a text in UTF-16 or UTF-32, by its
+    // signature or by the zero bytes of its first characters, is refused
+    // with the encoding's name and the conversion that mends it.
     void detectEncoding()
     {
+        unsigned char first[4] = {};
+        const size_t n = std::min<size_t>(this->available(), sizeof first);
+        for (size_t i = 0; i < n; ++i)
+            first[i] = static_cast<unsigned char>(this->byteAt(i));
         const int b1 = this->byteAt(1), b2 = this->byteAt(2), b3 = this->byteAt(3);
         bool otherEncoding = false;
         switch (this->byteAt(0))
@@ -197,14 +205,23 @@ private:
         case 0xFF: // UTF-16 or UTF-32, little end first
             otherEncoding = b1 == 0xFE && (b2 > 0 || (b2 == 0 && b3 == 0));
             break;
-        case 0x00: // UTF-32, big end first
-            otherEncoding = b1 == 0 && b2 == 0xFE && b3 == 0xFF;
+        case 0x00: // UTF-32, big end first, or UTF-16 without its signature
+            otherEncoding = mu::wideEncodingOf(first, n) != nullptr;
             break;
-        default: return;
+        default: // UTF-16 or UTF-32, little end first, without a signature
+            if (!mu::wideEncodingOf(first, n))
+                return;
+            otherEncoding = true;
+            break;
         }
-        if (otherEncoding)
-            headerError(ExceptionType::UnsupportedEncoding, "Unsupported file encoding");
-        headerError(ExceptionType::NotXML, "Not an XML file");
+        if (!otherEncoding)
+            headerError(ExceptionType::NotXML, "Not an XML file");
+        const std::string encoding = mu::wideEncodingOf(first, n);
+        const std::string message = "Unsupported file encoding " + encoding +
+                                    ": convert the file to UTF-8, for example with iconv -f " + encoding +
+                                    " -t UTF-8 old.xml > new.xml";
+        throw mu::ParserException(-1, -1, ExceptionType::UnsupportedEncoding,
+                                  td::String(message.c_str(), static_cast<int>(message.size())));
     }
 
     // The XML declaration: version 1.0, optionally encoding UTF-8.

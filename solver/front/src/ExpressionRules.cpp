@@ -1,4 +1,5 @@
 #include <sc/ExpressionRules.h>
+#include <sc/LookAlike.h>
 #include <sc/TokenizerBase.h>
 
 namespace sc
@@ -18,19 +19,23 @@ const ExpressionFault operatorBeforeEquals {"@SC.OperatorAfter=", "An operator r
 const ExpressionFault unicodeSpace {"@ML.UnicodeSpace", "A character that is invisible or looks like a blank, which "
                                                         "model text does not read as one"};
 const ExpressionFault unicodeDash {"@ML.UnicodeDash", "A character that looks like the minus sign '-' but is not it"};
+const ExpressionFault unicodeSign {"@ML.UnicodeSign", "A character that looks like a sign of the model text (such as "
+                                                      "+ * / = < >) but is not one"};
 const ExpressionFault repeatedInFeed {"@CS.StatsStrWrongExpr", "Two tokens of one kind in a row in a statistic's feed"};
 const ExpressionFault commentBeforeBreak {nullptr, "A comment ('//') before a line break, where model text would end "
                                                    "the expression"};
 
 // << and -> stand between expressions, never inside one: << before a
 // statistic's feed, -> after a case's condition (and either after a plot
-// item's word); >> and <- stand nowhere. Inside an expression each would
-// read as '='.
+// item's word); >> stands nowhere, nor does <- where it is no comparison
+// with a negative operand (x<-1). Inside an expression each would read as
+// '='.
 const ExpressionFault feedOutOfPlace {"@ML.OperatorOutOfPlace", "'<<' in an expression, where it has no meaning", "<<"};
 const ExpressionFault caseArrowOutOfPlace {"@ML.OperatorOutOfPlace", "'->' in an expression, where it has no meaning",
                                            "->"};
 const ExpressionFault shiftRight {"@ML.OperatorOutOfPlace", "'>>' in an expression, where it has no meaning", ">>"};
-const ExpressionFault leftArrow {"@ML.OperatorOutOfPlace", "'<-' in an expression, where it has no meaning", "<-"};
+const ExpressionFault leftArrow {"@ML.OperatorOutOfPlace",
+                                 "'<-' where no comparison can stand (x less than minus one is x < -1)", "<-"};
 
 // An assignment's own sign may be <<, which a feed repeats before each of
 // its expressions.
@@ -108,9 +113,13 @@ ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok)
     // Such a byte or character is pointed at itself, after what its word read.
     if (tok.refusedNonUtf8())
         return {&notUtf8, tok._column + 1};
-    if (const LookAlike* pLookAlike = tok.refusedLookAlike())
-        return {pLookAlike->dash ? &unicodeDash : &unicodeSpace, tok._column + 1, pLookAlike->name};
-    return {};
+    const LookAlike* pLookAlike = tok.refusedLookAlike();
+    if (!pLookAlike)
+        return {};
+    static constexpr const ExpressionFault* byKind[] = {&unicodeSpace, &unicodeDash, &unicodeSign};
+    ExpressionCheck check {byKind[static_cast<int>(pLookAlike->kind)], tok._column + 1};
+    nameLookAlikeAt(tok._line + tok._position, check.character.data(), check.character.size());
+    return check;
 }
 
 const ExpressionFault* SignRules::next(Token t, char after)
@@ -202,7 +211,10 @@ ExpressionCheck checkExpressionText(std::string_view text, ExpressionRole role, 
         // passed over as one operand, faster than read as a token.
         const bool skipped = skipOperand(tok, scratch.c_str());
         if (skipped)
+        {
             signs.next(Token::Name);
+            tok._lastToken = Token::Name; // what follows reads it as an operand: x<-1
+        }
         const std::uint32_t runEnd = tok._column;
         const std::uint32_t before = tok._position;
         const Token t = tok.getNextToken();

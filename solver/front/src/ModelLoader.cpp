@@ -6,6 +6,7 @@
 #include <sc/ModelLoader.h>
 #include <mu/LineLoader.h>
 #include <mu/NumberParser.h>
+#include <mu/TextEncoding.h>
 
 namespace sc
 {
@@ -44,44 +45,29 @@ void ModelLoader::reportDuplicate(const char* key, const char* name, std::uint32
 }
 
 void ModelLoader::reportHeader(const char* key, std::uint32_t line, std::uint32_t column, ILog::Type type,
-                               const char* name)
+                               const char* name, const char* second)
 {
     if (type == ILog::Type::Error)
         ++_nErrors;
     if (!_pLog)
         return;
     if (name)
-        _pLog->translateAndAdd(key, line, column, type, name, nullptr);
+        _pLog->translateAndAdd(key, line, column, type, name, second, nullptr);
     else
         _pLog->translateAndAdd(key, line, column, type);
 }
 
-// A header error at the tokenizer's current token.
+// A header error at the tokenizer's current token. A token refused at a
+// byte or character the text must not hold has a key of its own, and is
+// pointed at itself, after what its word read.
 ModelLoader::HeaderResult ModelLoader::headerFailed(const char* key, std::uint32_t line, const Tokenizer& tok,
                                                     const char* name)
 {
-    reportHeader(tokenErrorKey(tok, key), line, tokenErrorColumn(tok), ILog::Type::Error,
-                 name ? name : tokenErrorName(tok));
+    if (const ExpressionCheck refused = refusedCharacter(tok); refused.fault)
+        reportHeader(refused.fault->key, line, refused.column, ILog::Type::Error, name ? name : refused.argumentText());
+    else
+        reportHeader(key, line, tok._firstColumn + 1, ILog::Type::Error, name);
     return {};
-}
-
-// A token refused at a byte the text must not hold has a key of its own: a
-// NUL, a byte that is no part of UTF-8 text, or a character that looks like
-// a blank or a minus sign.
-const char* ModelLoader::tokenErrorKey(const Tokenizer& tok, const char* key)
-{
-    const ExpressionCheck refused = refusedCharacter(tok);
-    return refused.fault ? refused.fault->key : key;
-}
-
-// The name of the character a token was refused at, for the key above.
-const char* ModelLoader::tokenErrorName(const Tokenizer& tok) { return refusedCharacter(tok).argument; }
-
-// Such a byte or character is pointed at itself, after what its word read.
-std::uint32_t ModelLoader::tokenErrorColumn(const Tokenizer& tok)
-{
-    const ExpressionCheck refused = refusedCharacter(tok);
-    return refused.fault ? refused.column : tok._firstColumn + 1;
 }
 
 // The comma just read (or, with the offset 1, the one that follows the token
@@ -106,6 +92,38 @@ const char* ModelLoader::misreadNumber(const Tokenizer& tok, Token t)
     return fault ? fault->key : nullptr;
 }
 
+// In a file whose lines end in carriage returns alone, a carriage return
+// before text stands where a line would end, outside a comment and a
+// string, unless the whole file is one line that begins with a comment. One
+// inside a comment or a string of a file whose lines end in line feeds is
+// text of no meaning, dropped.
+bool ModelLoader::joinedByCarriageReturns(const mu::LineLoader& source, const td::MutableString& line, bool firstLine)
+{
+    const std::vector<unsigned>& lone = source.loneCarriageReturns();
+    if (lone.empty())
+        return false;
+    if (firstLine && source.endsFile())
+        return true;
+    const char* text = line.c_str();
+    const std::size_t length = line.length();
+    bool inString = false;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < length && next < lone.size(); ++i)
+    {
+        if (i == lone[next])
+        {
+            if (!inString)
+                return true;
+            ++next;
+        }
+        if (text[i] == '"')
+            inString = !inString;
+        else if (!inString && text[i] == '/' && text[i + 1] == '/')
+            return false;
+    }
+    return false;
+}
+
 // Editors on some systems begin UTF-8 text with a byte-order mark: it is no
 // character of the text's first line.
 void ModelLoader::startLine(Tokenizer& tok, const td::MutableString& line, std::uint32_t lineNo)
@@ -128,9 +146,27 @@ void ModelLoader::reportNoPosition(const char* key)
         _pLog->translateAndAdd(key, ILog::Type::Error);
 }
 
+// A text saved in UTF-16 or UTF-32 is named by its encoding and refused
+// before its line ends or its bytes are: its carriage returns would read as
+// lone ones, its zero bytes as NULs.
+bool ModelLoader::isWideText(const unsigned char* first, std::size_t n)
+{
+    const char* encoding = mu::wideEncodingOf(first, n);
+    if (encoding)
+        reportHeader("@ML.WideEncoding", 1, 0, ILog::Type::Error, encoding, encoding);
+    return encoding != nullptr;
+}
+
 std::uint32_t ModelLoader::loadHeaders(td::MutableString& line, std::ifstream& source,
                                        cnt::SafeFullVector<td::Variant>& headerValues)
 {
+    _nErrors = 0;
+    char first[4] = {};
+    source.read(first, sizeof first);
+    const auto n = static_cast<std::size_t>(source.gcount());
+    source.clear();
+    if (isWideText(reinterpret_cast<const unsigned char*>(first), n))
+        return 0;
     mu::LineLoader loader(0, mu::LineLoader::Source::File);
     loader.setSource(&source);
     return loadHeaders(loader, line, headerValues);
@@ -141,6 +177,9 @@ std::uint32_t ModelLoader::loadHeaders(td::MutableString& line, const td::String
 {
     if (_pLog)
         _pLog->clean();
+    _nErrors = 0;
+    if (isWideText(reinterpret_cast<const unsigned char*>(source.c_str()), source.length()))
+        return 0;
     mu::LineLoader loader(0, mu::LineLoader::Source::String);
     loader.setSource(&source);
     return loadHeaders(loader, line, headerValues);
@@ -387,7 +426,7 @@ ModelLoader::HeaderResult ModelLoader::loadHeader(cnt::SafeFullVector<td::Varian
     while (source.getLine(line))
     {
         ++lineNo;
-        if (source.heldLoneCarriageReturn())
+        if (joinedByCarriageReturns(source, line, lineNo == 1))
         {
             reportHeader("@ML.LoneCarriageReturns", lineNo, 0, ILog::Type::Error);
             return {};

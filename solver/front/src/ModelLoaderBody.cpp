@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 #include <sc/ExpressionRules.h>
+#include <sc/LookAlike.h>
 #include <sc/IterationLimit.h>
 #include <sc/Precision.h>
 #include <sc/ModelLoader.h>
@@ -261,7 +262,7 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
     while (source.getLine(line))
     {
         ++lineNo;
-        if (source.heldLoneCarriageReturn())
+        if (joinedByCarriageReturns(source, line, false))
         {
             reportError("@ML.LoneCarriageReturns", lineNo, 0);
             return false;
@@ -314,9 +315,9 @@ ModelLoader::Step ModelLoader::bodyToken(BodyState& st, Tokenizer& tok, Token t,
         ++_model._limitUses[st.level];
     if (t == Token::Error)
     {
-        const char* key = tokenErrorKey(tok, nullptr);
-        return key ? fail(key, line, tokenErrorColumn(tok), tokenErrorName(tok))
-                   : fail("@ML.UnexpectedToken", line, col, tok.text());
+        if (const ExpressionCheck refused = refusedCharacter(tok); refused.fault)
+            return fail(refused.fault->key, line, refused.column, refused.argumentText());
+        return fail("@ML.UnexpectedToken", line, col, tok.text());
     }
     // An expression after a heading would belong to no group: "NLEs x = 2"
     // would drop its equation.
@@ -451,6 +452,17 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
         const std::string_view name(text, tok._text.length());
         if (resolveName(name, st.level == 0, 4, rec))
             return true;
+        // A look-alike cut the name short ("p" of p and a zero-width
+        // joiner), which the declaration pass does not declare: the
+        // character is the fault, not the name.
+        if (lookAlikeAt(tok._line + tok._position))
+        {
+            tok.getNextToken(); // refused at the look-alike
+            const ExpressionCheck refused = refusedCharacter(tok);
+            reportError(refused.fault ? refused.fault->key : "@ML.UnexpectedToken", line, refused.column,
+                        refused.argumentText());
+            return false;
+        }
         const int group = st.hasExprToken || st.bracketOpen || !restReadsAsHeading(tok) ? -1 : resembledGroup(name);
         if (group >= 0)
             reportError(xmlSectionGroup(name) >= 0 ? "@ML.XmlGroupName" : "@ML.NotAGroupName", line, col,

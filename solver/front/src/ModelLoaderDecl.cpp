@@ -7,6 +7,7 @@
 #include <sc/ModelType.h>
 #include <sc/NameRule.h>
 #include <mu/LineLoader.h>
+#include <sc/LookAlike.h>
 #include <mu/NumberParser.h>
 
 namespace sc
@@ -316,7 +317,7 @@ bool ModelLoader::loadVarsAndParams(mu::LineLoader& source, td::MutableString& l
     // the pass goes on from the line after the header
     std::uint32_t lineNo = _headerLines;
     // a line joined by lone carriage returns is the body pass's to report
-    while (!st.done && source.getLine(line) && !source.heldLoneCarriageReturn())
+    while (!st.done && source.getLine(line) && !joinedByCarriageReturns(source, line, false))
         declarationLine(st, line, ++lineNo);
     addTimeDomainParams();
     return true;
@@ -372,7 +373,10 @@ void ModelLoader::declarationLine(DeclState& st, const td::MutableString& line, 
                 st.openGroup = -1;
                 return;
             }
-            declare(tok, static_cast<Group>(st.openGroup), st.modelLines, lineNo);
+            // a name that a look-alike cuts short ("p" of "p" and a zero-width
+            // joiner) is no declaration: the body pass names the character
+            if (!lookAlikeAt(tok._line + tok._position))
+                declare(tok, static_cast<Group>(st.openGroup), st.modelLines, lineNo);
         }
         else if (t == Token::Group)
             attribLevel = declarationGroup(st, static_cast<Group>(tok._identifier), text, lineNo, tok._firstColumn + 1);

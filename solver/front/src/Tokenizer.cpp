@@ -18,6 +18,32 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 bool isUtf8Lead(char c) { return td::utf8SequenceLength(static_cast<unsigned char>(c)) > 1; }
+
+// The token read last ends an operand: a comparison may follow it.
+bool endsOperand(Token last)
+{
+    switch (last)
+    {
+    case Token::Name:
+    case Token::SpecialConst:
+    case Token::Integer:
+    case Token::Real:
+    case Token::Imaginary:
+    case Token::True:
+    case Token::False:
+    case Token::RightParen: return true;
+    default: return false;
+    }
+}
+
+// An operand begins at text: a number (.5 is one, written wrongly), a name
+// or a bracket.
+bool beginsOperand(const char* text)
+{
+    const char c = *text;
+    return isDigit(c) || isLetter(c) || c == '_' || c == '@' || c == '(' || c == '.' ||
+           (isUtf8Lead(c) && !lookAlikeAt(text));
+}
 } // namespace
 
 template <bool UTF8>
@@ -232,7 +258,9 @@ Token TokenizerBase<UTF8>::readOperator()
     case ':': return finish(Token::Colon);
     case ';': return finish(Token::SemiColon);
     case '<':
-        if (next == '-')
+        // x<-1 compares x with -1, as x < -1 does: "<-" is an arrow only
+        // where no comparison can stand.
+        if (next == '-' && !(endsOperand(_lastToken) && beginsOperand(_line + _position + 1)))
             return pair(Token::LeftArrow);
         if (next == '<')
             return pair(Token::ShiftLeft);

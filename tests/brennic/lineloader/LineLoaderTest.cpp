@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,21 +124,24 @@ TEST(LineLoaderTest, FileLinesAcrossReadBlocks)
 }
 
 // A file's carriage return that text of its line follows would end a line
-// of a string: the file's line says it held one, so that a reader can tell
-// a file whose lines end in carriage returns alone. Carriage returns before
-// the line feed, or at the file's end, are line endings.
-TEST(LineLoaderTest, AFileLineTellsWhetherACarriageReturnStoodInIt)
+// of a string: the file's line says where its text went on after one, so
+// that a reader can tell a file whose lines end in carriage returns alone
+// from one that holds a carriage return in a comment. Carriage returns
+// before the line feed, or at the file's end, are line endings.
+TEST(LineLoaderTest, AFileLineTellsWhereACarriageReturnStoodInIt)
 {
+    using Offsets = std::vector<unsigned>;
     const std::string longLine(255, 'x'); // its carriage return ends a read block
-    const std::pair<std::string, std::vector<bool>> cases[] = {
-        {"a\rb\rc\r", {true}},
-        {"a\r\nb\r\n", {false, false}},
-        {"a\nb\n", {false, false}},
-        {"one\r\r\ntwo\r", {false, false}},
-        {"\rab\n", {true}},
-        {"a\nb\rc\nd\n", {false, true, false}},
-        {longLine + "\r" + longLine + "\n", {true}},
-        {longLine + "\r\n" + longLine + "\n", {false, false}},
+    const std::pair<std::string, std::vector<Offsets>> cases[] = {
+        {"a\rb\rc\r", {{1, 2}}},
+        {"a\r\nb\r\n", {{}, {}}},
+        {"a\nb\n", {{}, {}}},
+        {"one\r\r\ntwo\r", {{}, {}}},
+        {"\rab\n", {{0}}},
+        {"a\nb\rc\nd\n", {{}, {1}, {}}},
+        {"x // a\r\rb\n", {{6}}},
+        {longLine + "\r" + longLine + "\n", {{255}}},
+        {longLine + "\r\n" + longLine + "\n", {{}, {}}},
     };
     for (const auto& [text, lone] : cases)
     {
@@ -146,17 +150,24 @@ TEST(LineLoaderTest, AFileLineTellsWhetherACarriageReturnStoodInIt)
         mu::LineLoader loader(0, Source::File);
         loader.setSource(&in);
         td::MutableString line;
-        std::vector<bool> held;
+        std::vector<Offsets> held;
+        std::vector<bool> ends;
         while (held.size() < 10 && loader.getLine(line))
-            held.push_back(loader.heldLoneCarriageReturn());
+        {
+            held.push_back(loader.loneCarriageReturns());
+            ends.push_back(loader.endsFile());
+        }
         EXPECT_EQ(held, lone) << testing::PrintToString(text);
+        // Only a last line without its line feed ends the file.
+        EXPECT_EQ(ends.back(), text.back() != '\n') << testing::PrintToString(text);
+        EXPECT_EQ(std::count(ends.begin(), ends.end(), true), text.back() != '\n' ? 1 : 0);
 
         // a string's lines end at them
         const td::String s(text.data(), text.size());
         mu::LineLoader fromString(0, Source::String);
         fromString.setSource(&s);
         while (fromString.getLine(line))
-            EXPECT_FALSE(fromString.heldLoneCarriageReturn()) << testing::PrintToString(text);
+            EXPECT_TRUE(fromString.loneCarriageReturns().empty()) << testing::PrintToString(text);
     }
 }
 

@@ -13,6 +13,20 @@ using test::Outcome;
 
 namespace
 {
+// The messages of a document in another encoding and of a wrong character
+// reference.
+std::string unsupported(const std::string& encoding)
+{
+    return "Unsupported file encoding " + encoding + ": convert the file to UTF-8, for example with iconv -f " +
+           encoding + " -t UTF-8 old.xml > new.xml";
+}
+
+const std::string wrongForm = "Wrong unicode formating! A character reference is &#, decimal digits and ';', or "
+                              "&#x, hexadecimal digits and ';'";
+const std::string noCharacter =
+    "Wrong unicode formating! The reference names no character that XML allows: not 0, a surrogate (D800 to DFFF), a "
+    "control character other than tab, line feed and carriage return, FFFE, FFFF, or a code point above 10FFFF";
+
 struct TreeCase
 {
     std::string text;
@@ -100,7 +114,7 @@ TEST(XmlParserTest, InMemoryTextWithoutHeaderStartsWithTheContent)
     EXPECT_TRUE(test::parseInMemory(declaration + "<a/>", false).ok);
     EXPECT_FALSE(test::parseInMemory("", false).ok);
     EXPECT_EQ(test::parseInMemory("\xEF", false).message, "Not an XML file");
-    EXPECT_EQ(test::parseInMemory("\xFE\xFF<a/>", false).message, "Unsupported file encoding");
+    EXPECT_EQ(test::parseInMemory("\xFE\xFF<a/>", false).message, unsupported("UTF-16BE"));
 }
 
 TEST(XmlParserTest, TheDocumentTypeIsKeptUnlessBlank)
@@ -143,8 +157,8 @@ TEST(XmlParserTest, MalformedDocumentsFailWithTheirMessageAndLine)
         {"<a/>", "Not an XML file", -1, T::NotXML},
         {"\xEF\xBB<?xml version=\"1.0\"?><a/>", "Not an XML file", -1, T::NotXML},
         {"\xFF\xFF<?xml version=\"1.0\"?><a/>", "Not an XML file", -1, T::NotXML},
-        {"\xFF\xFE<?xml version=\"1.0\"?><a/>", "Unsupported file encoding", -1, T::UnsupportedEncoding},
-        {"\xFE\xFF<?xml version=\"1.0\"?><a/>", "Unsupported file encoding", -1, T::UnsupportedEncoding},
+        {"\xFF\xFE<?xml version=\"1.0\"?><a/>", unsupported("UTF-16LE"), -1, T::UnsupportedEncoding},
+        {"\xFE\xFF<?xml version=\"1.0\"?><a/>", unsupported("UTF-16BE"), -1, T::UnsupportedEncoding},
         {"x<?xml version=\"1.0\"?><a/>", "Wrong header file", -1, T::Header},
         {"<a version=\"1.0\"?><a/>", "Wrong XML header", -1, T::Header},
         {"<?xmlx version=\"1.0\"?><a/>", "Wrong XML header", -1, T::Header},
@@ -194,11 +208,9 @@ TEST(XmlParserTest, MalformedDocumentsFailWithTheirMessageAndLine)
         {d + "<a x='&lt'/>", "Unexpected character while parsing special character in string", 1, T::Syntax},
         {d + "<a>&;</a>", "Unexpected character while parsing special character in string", 1, T::Syntax},
         {d + "<a>\n&nbxp;</a>", "Unexpected character while parsing special character in string nbsp", 2, T::Syntax},
-        {d + "<a>&#12345;</a>", "Wrong unicode formating!", 1, T::Syntax},
-        {d + "<a>&#x41;</a>", "Wrong unicode formating!", 1, T::Syntax},
-        {d + "<a>&#;</a>", "Wrong unicode formating!", 1, T::Syntax},
-        {d + "<a>&#0;</a>", "Wrong unicode formating!", 1, T::Syntax},
-        {d + "<a x=\"&#1\"/>", "Wrong unicode formating!", 1, T::Syntax},
+        {d + "<a>&#;</a>", wrongForm, 1, T::Syntax},
+        {d + "<a>&#0;</a>", noCharacter, 1, T::Syntax},
+        {d + "<a x=\"&#1\"/>", wrongForm, 1, T::Syntax},
         // After the root element only comments.
         {d + "<a/>\ntext", "Unexpected token at the end of xml", 2, T::TrailingToken},
         {d + "<a>\n</a>\n</a>", "Unexpected token at the end of xml", 3, T::TrailingToken},
@@ -222,13 +234,106 @@ TEST(XmlParserTest, MalformedDocumentsFailWithTheirMessageAndLine)
     }
 }
 
-// Signatures with zero bytes, which a NUL-terminated text cannot hold.
-TEST(XmlParserTest, FilesWithUtf32SignaturesAreRefused)
+// Every character reference to a character XML allows is read, decimal or
+// hexadecimal, of any length and with leading zeros, in a value and in text,
+// beside the bytes of its character written as UTF-8.
+TEST(XmlParserTest, EveryCharacterReferenceIsReadAsItsCharacter)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"&#x2D;", "-"},
+        {"&#x78;&#120;", "xx"},
+        {"&#65279;", "\xEF\xBB\xBF"},
+        {"&#12354;", "\xE3\x81\x82"},
+        {"&#xFEFF;&#x3042;", "\xEF\xBB\xBF\xE3\x81\x82"},
+        {"&#x1F600;", "\xF0\x9F\x98\x80"},
+        {"&#1114111;", "\xF4\x8F\xBF\xBF"},
+        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+        {"&#000000065;&#x0000041;", "AA"},
+        {"&#9;&#xA;&#13;", "\t\n\r"},
+        {"&#xD7FF;&#xE000;&#xFFFD;", "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD"},
+        {"&#xab;&#xAB;", "\xC2\xAB\xC2\xAB"},
+    };
+    for (const auto& [reference, bytes] : cases)
+    {
+        SCOPED_TRACE(reference);
+        const std::string r = reference, b = bytes;
+        expectTree(declaration + "<a v=\"" + r + "\">x" + r + "</a>", "a{v=" + b + ";}'x" + b + "'");
+    }
+}
+
+// Any other reference is refused at its "&", with its line and column
+// (in characters) on both roads, also where it spans the file's read blocks.
+TEST(XmlParserTest, AWrongReferenceIsRefusedAtItsLineAndColumn)
+{
+    struct Wrong
+    {
+        std::string reference;
+        std::string message;
+    };
+    const std::string unnamed = "Unexpected character while parsing special character in string";
+    const Wrong cases[] = {
+        {"&#;", wrongForm},
+        {"&#x;", wrongForm},
+        {"&#X41;", wrongForm},
+        {"&#12a;", wrongForm},
+        {"&#x12g;", wrongForm},
+        {"&# 65;", wrongForm},
+        {"&#65", wrongForm},
+        {"&#0;", noCharacter},
+        {"&#x0;", noCharacter},
+        {"&#xD800;", noCharacter},
+        {"&#xDFFF;", noCharacter},
+        {"&#55296;", noCharacter},
+        {"&#x110000;", noCharacter},
+        {"&#1114112;", noCharacter},
+        {"&#99999999999999999999;", noCharacter},
+        {"&#1;", noCharacter},
+        {"&#x1F;", noCharacter},
+        {"&#xFFFE;", noCharacter},
+        {"&#xFFFF;", noCharacter},
+        {"&foo;", unnamed},
+        {"&amp", unnamed},
+        {"&nbxp;", unnamed + " nbsp"},
+    };
+    // é takes two bytes and one column.
+    for (const Wrong& w : cases)
+    {
+        SCOPED_TRACE(w.reference);
+        const std::string text = declaration + "<a>\n<b v=\"\xC3\xA9" + w.reference + "\"/></a>";
+        for (const Outcome& o : {test::parseInMemory(text), test::parseAsFile(text)})
+        {
+            EXPECT_FALSE(o.ok);
+            EXPECT_EQ(o.message, w.message);
+            EXPECT_EQ(o.line, 2);
+            EXPECT_EQ(o.column, 8);
+            EXPECT_EQ(o.type, T::Syntax);
+        }
+        // A reference over the end of a file's first read block of 4096 bytes.
+        const std::string head = declaration + "<a>";
+        for (std::size_t cut = 1; cut < w.reference.size(); ++cut)
+        {
+            const std::string padded = head + std::string(4096 - head.size() - cut, ' ') + w.reference + "</a>";
+            const Outcome o = test::parseAsFile(padded);
+            EXPECT_EQ(o.message, w.message) << cut;
+            EXPECT_EQ(o.line, 1) << cut;
+            EXPECT_EQ(o.column, int(4096 - declaration.size() - cut + 1)) << cut;
+        }
+    }
+}
+
+// Signatures with zero bytes, which a NUL-terminated text cannot hold, and
+// texts in UTF-16 and UTF-32 without one.
+TEST(XmlParserTest, FilesInUtf16AndUtf32AreRefusedByName)
 {
     using namespace std::string_literals;
     const ErrorCase cases[] = {
-        {"\xFF\xFE\0\0<\0\0\0?\0\0\0x\0\0\0"s, "Unsupported file encoding", -1, T::UnsupportedEncoding},
-        {"\0\0\xFE\xFF\0\0\0<\0\0\0?\0\0\0x"s, "Unsupported file encoding", -1, T::UnsupportedEncoding},
+        {"\xFF\xFE\0\0<\0\0\0?\0\0\0x\0\0\0"s, unsupported("UTF-32LE"), -1, T::UnsupportedEncoding},
+        {"\0\0\xFE\xFF\0\0\0<\0\0\0?\0\0\0x"s, unsupported("UTF-32BE"), -1, T::UnsupportedEncoding},
+        // Without a signature, by the zero bytes of the first characters.
+        {"<\0?\0x\0m\0l\0"s, unsupported("UTF-16LE"), -1, T::UnsupportedEncoding},
+        {"\0<\0?\0x\0m\0l"s, unsupported("UTF-16BE"), -1, T::UnsupportedEncoding},
+        {"<\0\0\0?\0\0\0x\0\0\0"s, unsupported("UTF-32LE"), -1, T::UnsupportedEncoding},
+        {"\0\0\0<\0\0\0?\0\0\0x"s, unsupported("UTF-32BE"), -1, T::UnsupportedEncoding},
         {"\xFF\xFE\0x<?xml version=\"1.0\"?><a/>"s, "Not an XML file", -1, T::NotXML},
         {"\0<?xml version=\"1.0\"?><a/>"s, "Not an XML file", -1, T::NotXML},
     };

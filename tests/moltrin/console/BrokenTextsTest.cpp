@@ -477,6 +477,110 @@ TEST(BrokenTexts, TheMessagePointsAtTheCause)
         expectPrinted(c);
 }
 
+// The bytes of an ASCII text in UTF-16 or UTF-32, each character's byte
+// first (little end first) or last, after a byte-order mark when bom.
+std::string widened(const std::string& ascii, unsigned width, bool littleEnd, bool bom)
+{
+    std::string out;
+    auto put = [&](char c, char high) {
+        std::string unit(width, '\0');
+        unit[littleEnd ? 0 : width - 1] = c;
+        unit[littleEnd ? 1 : width - 2] = high;
+        out += unit;
+    };
+    if (bom)
+        put('\xFF', '\xFE'); // U+FEFF: FF FE (00 00), or (00 00) FE FF
+    for (char c : ascii)
+        put(c, '\0');
+    return out;
+}
+
+// A file in UTF-16 or UTF-32 is named by its encoding and the conversion
+// that mends it, not by its line ends, whatever they are; only a file whose
+// lines end in carriage returns alone is named as such, while one carriage
+// return in a comment or a string is dropped. Each row stands beside its
+// nearest valid form, which runs without a message.
+TEST(BrokenTexts, AFileIsNamedByItsEncodingAndByItsLineEnds)
+{
+    const std::string lf = "Header:\nend\nModel [type = NL]\nVars\nx = 1\nNLEs\nx = 2\nend\n";
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string crlf = replaced(lf, "\n", "\r\n");
+    const std::string cr = replaced(lf, "\n", "\r");
+    auto wide = [](const char* encoding) {
+        return "Error! line 1: the text is saved in " + std::string(encoding) +
+               ", not in UTF-8: convert it, for example with iconv -f " + encoding +
+               " -t UTF-8 old.txt > new.txt [@ML.WideEncoding]";
+    };
+    const std::string loneCr = "Error! line 1: the lines of this file end in a carriage return alone (the old Mac OS "
+                               "form), which ends no line of a model file: convert the carriage returns to line "
+                               "feeds, for example with tr '\\r' '\\n' < old.txt > new.txt [@ML.LoneCarriageReturns]";
+    const Case cases[] = {
+        // What a Windows editor writes for "Unicode": was "lines that end in
+        // a carriage return alone", with the advice to replace them.
+        {"UTF-16LE with a byte-order mark",
+         widened(crlf, 2, true, true),
+         {wide("UTF-16LE")},
+         true,
+         Object::NLE,
+         Source::File},
+        {"UTF-16LE with a byte-order mark, from a string", widened(crlf, 2, true, true), {wide("UTF-16LE")}, true},
+        {"UTF-16BE with a byte-order mark",
+         widened(lf, 2, false, true),
+         {wide("UTF-16BE")},
+         true,
+         Object::NLE,
+         Source::File},
+        {"UTF-16LE without one", widened(lf, 2, true, false), {wide("UTF-16LE")}, true, Object::NLE, Source::File},
+        {"UTF-16BE without one", widened(crlf, 2, false, false), {wide("UTF-16BE")}, true, Object::NLE, Source::File},
+        {"UTF-32LE with a byte-order mark",
+         widened(crlf, 4, true, true),
+         {wide("UTF-32LE")},
+         true,
+         Object::NLE,
+         Source::File},
+        {"UTF-32BE without one", widened(lf, 4, false, false), {wide("UTF-32BE")}, true, Object::NLE, Source::File},
+        {"UTF-8 with a byte-order mark and CRLF", "\xEF\xBB\xBF" + crlf, {}, true, Object::NLE, Source::File},
+        // Carriage returns alone, also after a first line of comment that
+        // would hold the whole file.
+        {"CR line ends", cr, {loneCr}, true, Object::NLE, Source::File},
+        {"CR line ends after a comment", "// the model\r" + cr, {loneCr}, true, Object::NLE, Source::File},
+        {"CR line ends in a string", cr, {}, true},
+        // One carriage return in a comment or a string: was refused as above.
+        {"a CR in a comment", replaced(lf, "x = 2\n", "x = 2 // a\rb\n"), {}, true, Object::NLE, Source::File},
+        {"a CR in a comment of CRLF lines",
+         replaced(crlf, "x = 2\r\n", "x = 2 // \r\r\r\n"),
+         {},
+         true,
+         Object::NLE,
+         Source::File},
+        {"a CR in a string",
+         replaced(lf, "type = NL]", "type = NL, name = \"a\rb\"]"),
+         {},
+         true,
+         Object::NLE,
+         Source::File},
+        {"a CR in a comment of the header",
+         replaced(lf, "Header:\n", "Header: // a\rb\n"),
+         {},
+         true,
+         Object::NLE,
+         Source::File},
+        // A line that a CR ends before a comment that holds one.
+        {"a CR line end before a comment",
+         replaced(lf, "x = 1\n", "x = 1\ry = 1 // a\rb\n"),
+         {"Error! line 5" + loneCr.substr(std::string("Error! line 1").size())},
+         true,
+         Object::NLE,
+         Source::File},
+    };
+    for (const Case& c : cases)
+        expectPrinted(c);
+}
+
 // The texts nearest those refused above load and run without a message:
 // the domain cmplx with its complex number, bounds of lim that are numbers
 // and parameters, the time among the parameters and a derivative among the

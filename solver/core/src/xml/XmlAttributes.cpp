@@ -34,8 +34,8 @@ bool XmlModelReader::failChecked(const sc::ExpressionCheck& check, const TText& 
     // The key leads to the sentence that model text gets for the same fault.
     if (!fault.key)
         return fail("@, column @: @", fault.text, check.column, text);
-    if (check.argument)
-        return fail("@ (@) [@], column @: @", fault.text, check.argument, fault.key, check.column, text);
+    if (const char* argument = check.argumentText())
+        return fail("@ (@) [@], column @: @", fault.text, argument, fault.key, check.column, text);
     return fail("@ [@], column @: @", fault.text, fault.key, check.column, text);
 }
 

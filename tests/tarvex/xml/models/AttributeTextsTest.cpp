@@ -166,8 +166,9 @@ const RefusedModel s_refused[] = {
      "(0,Params):'=' in a start value [@SC.=InStartValue], column 3: 5 = 3\n(0,Params):Par#: 0"},
     {"'+=' in a start value", "NR", "<Vars><Var name=\"x\" val=\"1 += 2\"/></Vars><NLEqs><Eq fx=\"x = 1\"/></NLEqs>",
      "(0,Vars):'=' in a start value [@SC.=InStartValue], column 3: 1 += 2\n(0,Vars):Var#: 0"},
-    // << and -> stand between expressions, >> and <- nowhere; inside one
-    // each would read as '=' (model text gave x = -1 for 1 -> 2).
+    // << and -> stand between expressions, >> nowhere and <- only as a
+    // comparison with a negative operand (x<-2); inside one each would read
+    // as '=' (model text gave x = -1 for 1 -> 2).
     {"'->' in a start value", "NR", "<Vars><Var name=\"x\" val=\"1 -&gt; 2\"/></Vars><NLEqs><Eq fx=\"x = 1\"/></NLEqs>",
      "(0,Vars):'->' in an expression, where it has no meaning [@ML.OperatorOutOfPlace], column 3: 1 -> 2\n"
      "(0,Vars):Var#: 0"},
@@ -179,7 +180,8 @@ const RefusedModel s_refused[] = {
      "(0,PreProc):'>>' in an expression, where it has no meaning [@ML.OperatorOutOfPlace], column 7: p = x >> 2\n"
      "(0,PreProc):Eq#: 0"},
     {"'<-' in a condition", "NR", nr("<Eq cond=\"x &lt;- 2\"><Then fx=\"x = 5\"/><Else fx=\"x = 7\"/></Eq>"),
-     "(0,NLEqs):'<-' in an expression, where it has no meaning [@ML.OperatorOutOfPlace], column 3: x <- 2\n"
+     "(0,NLEqs):'<-' where no comparison can stand (x less than minus one is x < -1) [@ML.OperatorOutOfPlace], "
+     "column 3: x <- 2\n"
      "(0,NLEqs):Cannot parse if-then-else equation with condition: x <- 2\n(0,NLEqs):Eq#: 0"},
     {"'->' after a statistic's feed", "WLS",
      wls("<Stats name=\"st\"/>", "<PostProc><Eq fx=\"st &lt;&lt; m -&gt; 1\"/></PostProc>"),

@@ -1,7 +1,7 @@
 // What model text refuses in an expression, XML refuses with the same key at
 // the same column: each row is one fault written both ways, in a model
 // whose every other line both roads read. Each XML form once loaded (most
-// solved to a number nobody wrote: x <-1 read as x < -1 by XML and as
+// solved to a number nobody wrote: x <- 1 read as x < -1 by XML and as
 // x - 1 by model text, x + (= 2) as x - 2), or refused what model text reads.
 // The nearest valid texts load alike and give the same bits.
 #include <TwoRoads.h>
@@ -9,6 +9,8 @@
 #include <XmlModelSupport.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace test
 {
@@ -110,12 +112,12 @@ struct Fault
 };
 
 const Fault s_faults[] = {
-    // An operator that stands between expressions, or nowhere: x <-1 was
+    // An operator that stands between expressions, or nowhere: x <- 1 was
     // x - 1 in model text, x < -1 in XML.
-    {"'<-' in a condition", condition("p <-1"), "@ML.OperatorOutOfPlace", 3},
+    {"'<-' in a condition", condition("p <- 1"), "@ML.OperatorOutOfPlace", 3},
     {"'->' in an equation", equation("x = p->1"), "@ML.OperatorOutOfPlace", 6},
     {"'<<' in an equation", equation("x = p << 1"), "@ML.OperatorOutOfPlace", 7},
-    {"'<-' in a start value", startValue("p <-1"), "@ML.OperatorOutOfPlace", 3},
+    {"'<-' in a start value", startValue("p <- 1"), "@ML.OperatorOutOfPlace", 3},
     // An '=' that opens a bracket or an argument: XML read x + (= 2) as x - 2.
     {"'=' after '('", equation("x + (= 2)"), "@ET.OperAfterOper", 6},
     {"'=' after ','", equation("max(1, = x)"), "@ET.OperAfterOper", 8},
@@ -199,6 +201,129 @@ TEST(SharedRules, TheNearestValidTextsReadAlike)
         SCOPED_TRACE(v.what);
         expectReadAlike<double>(v.forms);
         expectReadAlike<std::complex<double>>(v.forms);
+    }
+}
+
+// x<-1 is x < -1 wherever a comparison can stand, on both roads: the
+// model reads n = -3, and each row's comparison is true or false, or
+// refused with the key of the form written with blanks. Where no
+// comparison can stand, <- is refused and its message says how to write one.
+struct Comparison
+{
+    const char* written;
+    const char* key;    // null for a comparison read
+    unsigned column;    // of the fault, in the text written
+    bool holds = false; // the comparison's value with n = -3
+    bool xmlOwnWords = false;
+};
+
+const Comparison s_comparisons[] = {
+    {"n<-1", nullptr, 0, true},
+    {"n<-4", nullptr, 0, false},
+    {"n< -1", nullptr, 0, true},
+    {"n <-1", nullptr, 0, true},
+    {"(n)<-1", nullptr, 0, true},
+    {"n<=-3", nullptr, 0, true},
+    {"n<-0.5*4", nullptr, 0, true},
+    {"n <- 1", "@ML.OperatorOutOfPlace", 3},
+    {"<-1", "@ML.OperatorOutOfPlace", 1},
+    {"n<--1", "@ML.OperatorOutOfPlace", 2},
+    {"n<-.5", "@ML.LeadingPoint", 4},
+    // A minus before a name wants brackets, with or without blanks.
+    {"n<-p", "@ET.OperAfterOper", 3, false, true},
+    {"n < -p", "@ET.OperAfterOper", 5, false, true},
+};
+
+// Where the comparison stands, what it gives, and the text before it.
+struct Role
+{
+    const char* what;
+    Forms (*make)(const std::string&);
+    std::string prefix; // before the comparison in the expression
+    const char* symbol; // that the comparison sets
+    double ifTrue, ifFalse;
+};
+
+// The forms with n = -3 declared after p.
+Forms withNegative(Forms forms)
+{
+    forms.text.insert(forms.text.find("p = 2") + 5, "\nn = -3");
+    forms.xml.insert(forms.xml.find("<Param name=\"p\" val=\"2\"/>") + 25, "<Param name=\"n\" val=\"-3\"/>");
+    return forms;
+}
+
+const Role s_roles[] = {
+    {"a condition", [](const std::string& c) { return withNegative(condition(c)); }, "", "x", 1, 2},
+    {"an equation", [](const std::string& c) { return withNegative(equation(c)); }, "x = ", "x", 1, 0},
+    {"an assignment", [](const std::string& c) { return withNegative(assignment(c)); }, "p = ", "p", 1, 0},
+    {"a start value", [](const std::string& c) { return withNegative(startValue(c)); }, "", "x", 1, 0},
+};
+
+template <typename T>
+void expectComparison(const Role& role, const Comparison& c)
+{
+    const Forms forms = inDomainOf<T>(role.make(role.prefix + c.written));
+    const RoadSettings settings = settingsOf<T>(forms);
+    const RoadOutcome<T> fromText = byModelText<T>(forms.text, settings);
+    const RoadOutcome<T> fromXml = byXml<T>(forms.xml, settings);
+    if (c.key)
+    {
+        ASSERT_FALSE(fromText.loaded);
+        ASSERT_FALSE(fromXml.loaded);
+        const unsigned column = unsigned(role.prefix.size()) + c.column;
+        EXPECT_EQ(fromText.errors.rfind(c.key, 0), 0u) << fromText.errors;
+        EXPECT_NE(fromText.errors.find(":" + std::to_string(column + forms.offset) + "\n"), std::string::npos)
+            << fromText.errors;
+        // XML's condition reader names the operator's fault in its own words.
+        if (!c.xmlOwnWords)
+        {
+            EXPECT_NE(fromXml.errors.find(c.key), std::string::npos) << fromXml.errors;
+        }
+        return;
+    }
+    ASSERT_TRUE(fromText.loaded) << fromText.errors;
+    EXPECT_EQ(fromText.status, sc::Solution::OK);
+    const auto value = std::find_if(fromText.values.begin(), fromText.values.end(),
+                                    [&role](const auto& v) { return v.first == role.symbol; });
+    ASSERT_NE(value, fromText.values.end());
+    EXPECT_EQ(value->second, T(c.holds ? role.ifTrue : role.ifFalse));
+    EXPECT_EQ(roadDifference(fromText, fromXml, false), "");
+}
+
+TEST(SharedRules, ALessThanANegativeOperandIsAComparisonInEveryRole)
+{
+    for (const Role& role : s_roles)
+        for (const Comparison& c : s_comparisons)
+        {
+            SCOPED_TRACE(std::string(role.what) + ": " + c.written);
+            expectComparison<double>(role, c);
+            expectComparison<std::complex<double>>(role, c);
+        }
+}
+
+// A case's label is a condition of model text alone: case n<-1 -> ...
+TEST(SharedRules, ACaseLabelComparesWithANegativeOperand)
+{
+    const RoadSettings settings {"NR", false, 0, 0, false};
+    for (const Comparison& c : s_comparisons)
+    {
+        SCOPED_TRACE(c.written);
+        const std::string text = textModel("NL", "\nn = -3; r = 0",
+                                           std::string("NLEs\nx = 3\nPostProc\nswitch\ncase ") + c.written +
+                                               " -> r = 1\ndefault -> r = 2\nend\n");
+        const RoadOutcome<double> out = byModelText<double>(text, settings);
+        if (c.key)
+        {
+            EXPECT_FALSE(out.loaded);
+            EXPECT_EQ(out.errors.rfind(c.key, 0), 0u) << out.errors;
+            EXPECT_NE(out.errors.find(":" + std::to_string(5 + c.column) + "\n"), std::string::npos) << out.errors;
+            continue;
+        }
+        ASSERT_TRUE(out.loaded) << out.errors;
+        ASSERT_EQ(out.status, sc::Solution::OK);
+        const auto r = std::find_if(out.values.begin(), out.values.end(), [](const auto& v) { return v.first == "r"; });
+        ASSERT_NE(r, out.values.end());
+        EXPECT_EQ(r->second, c.holds ? 1.0 : 2.0);
     }
 }
 
