@@ -40,12 +40,20 @@ inline std::string objectFactory(ModelKind kind, bool complex)
            " with the problem " + problems[int(kind)];
 }
 
-// The text loaded into a model object, solved or stepped as the roads do
-// when it loads; the log's entries.
+// The text loaded into a model object (from a file as the roads read it),
+// solved or stepped as the roads do when it loads; the log's entries.
 template <typename Model>
-bool loadAndRun(Model* pModel, const std::string& text)
+bool loadAndRun(Model* pModel, const std::string& text, bool fromFile)
 {
-    const bool loaded = pModel->initFromString(td::String(text.c_str(), text.size()));
+    bool loaded = false;
+    if (fromFile)
+    {
+        const TempFolder folder;
+        writeFile(folder / "model.txt", text);
+        loaded = pModel->initFromFile(td::String((folder / "model.txt").string().c_str()));
+    }
+    else
+        loaded = pModel->initFromString(td::String(text.c_str(), text.size()));
     sc::Solution status = sc::Solution::OK;
     if constexpr (std::is_same_v<Model, sc::IRealDynamicModel>)
     {
@@ -59,18 +67,20 @@ bool loadAndRun(Model* pModel, const std::string& text)
     return loaded && status == sc::Solution::OK;
 }
 
-inline bool readByObject(const ObjectKind& o, const std::string& text, sc::ILog* pLog)
+inline bool readByObject(const ObjectKind& o, const GeneratedCase& g, sc::ILog* pLog)
 {
+    const std::string& text = g.text;
+    const bool fromFile = g.settings.fromFile;
     if (o.kind == ModelKind::ODE || o.kind == ModelKind::DAE)
         return loadAndRun(sc::createRealDynamicModel(o.kind == ModelKind::ODE ? sc::IDynamic::Problem::ODE
                                                                               : sc::IDynamic::Problem::DAE,
                                                      pLog, 100),
-                          text);
+                          text, fromFile);
     const sc::IStatic::Problem problem =
         o.kind == ModelKind::NL ? sc::IStatic::Problem::NLE : sc::IStatic::Problem::WLS;
     if (o.complex)
-        return loadAndRun(sc::createCmplxStaticModel(problem, pLog, 100), text);
-    return loadAndRun(sc::createRealStaticModel(problem, pLog, 100), text);
+        return loadAndRun(sc::createCmplxStaticModel(problem, pLog, 100), text, fromFile);
+    return loadAndRun(sc::createRealStaticModel(problem, pLog, 100), text, fromFile);
 }
 
 inline std::string entriesOf(const CollectingLog& log)
@@ -97,7 +107,7 @@ inline std::string objectFault(const GeneratedCase& g)
     for (const ObjectKind& o : s_objects)
     {
         CollectingLog log;
-        const bool read = readByObject(o, g.text, &log);
+        const bool read = readByObject(o, g, &log);
         const std::string object =
             std::string(o.complex ? "complex " : "real ") + randomtext::textType(o.kind) + " object: ";
         if (o.kind == m.kind && o.complex == m.complex)
