@@ -85,6 +85,17 @@ constexpr Entry s_logged[] = {
     {"@ML.WrongCurrentGroup", "this line stands outside every group; put it into a group such as Vars or NLEs"},
     {"@ML.UnknownLbl", "the name @ is not declared"},
     {"@ML.UnknownLblSM", "the name @ is not declared in the sub-model"},
+    {"@ML.MainNameInSubModel",
+     "the name @ is not declared in the sub-model; the main model declares it, and a sub-model reads it as @main.@"},
+    {"@ML.DeclaredBelow", "the name @ is declared below, after the groups of equations, where no name is declared: "
+                          "declarations come first; move that group up, above the first group of equations or "
+                          "assignments"},
+    {"@ML.DeclarationsAfterEquations",
+     "declarations come first: Vars, Params, Distribs and Stats stand above the groups of equations and "
+     "assignments, and a name declared after them is never declared; move this group's lines up, into the "
+     "declaration groups there"},
+    {"@ML.ThenInIf", "an if takes no then: its condition ends the line, and the branch begins on the next line"},
+    {"@ML.DerivativeAsRatio", "a derivative is written with an apostrophe: write @' = ... for d@/dt"},
     {"@ML.MainRefInMainModel", "@main refers to the main model from a sub-model; the main model cannot use it"},
     {"@ML.NoDotAfterBase", "@main must be followed by '.' and the name of a main-model variable or parameter"},
     {"@ML.UnknownLblBase", "the main model has no variable or parameter of this name"},
@@ -205,6 +216,9 @@ constexpr Entry s_logged[] = {
     {"@SC.UnkownSymbol", "an undeclared name in the expression"},
     {"@SC.OperatorAfter=", "an operator stands right before '='"},
     {"@SC.Double=", "a second '=' in one equation"},
+    {"@SC.AssignSignInEquation",
+     "+=, -=, *=, /= and ^= assign, in the groups of assignments (ReInit, PreProc, IterPostP, BasePostP, PostProc, "
+     "Limits, Repeats); an equation is written with '=', as x = 2"},
     {"@SC.EqEndsWith=", "the equation ends with '=' and has no right side"},
     {"@SC.MissingColor", "':' may only end an expression"},
     {"@SC.Missing(AfterFnName", "a function name must be followed by '('"},
@@ -221,6 +235,7 @@ constexpr Entry s_logged[] = {
     {"@ET.UnexpTokenID", "this cannot be used here"},
     {"@ET.OperAfterUnOp", "the operator @ follows 'not', which needs an operand"},
     {"@ET.OperAfterOper", "the operator @ stands where an operand is expected"},
+    {"@ET.PowerIsCaret", "'**' is no operator: a power is written with '^', as x^4"},
     {"@ET.FnNotPrpFormatted", "@ must be followed by its arguments in parentheses"},
     {"@ET.FnNeeds_(", "@ must be followed by '('"},
     {"@ET.FnNotPrpFmt", "@ takes the name of a statistic or a random generator in parentheses"},
@@ -409,7 +424,10 @@ constexpr Entry s_logged[] = {
     {"@SC.ZeroOrNegDeltaT", "the time step dT must be positive and finite"},
     {"@SC.TimeNotFinite", "a time must be a finite number"},
     {"@SC.StepAfterFailedReset", "the last reset failed: no step is made until a reset succeeds"},
-    {"@SC.ODEStateNotFinite", "a state became infinite or not a number in this step; the step is not taken"},
+    {"@SC.ODEStateNotFinite",
+     "a state became infinite or not a number in the step from t = @ to t = @, which is not taken: an explicit "
+     "method is stable only for a step below about twice the shortest time constant of the model; make dTime "
+     "smaller, or solve a stiff model as type = DAE"},
     {"@SC.NoTimeParams", "a dynamic model or sub-model needs the time t and the time step dT among its parameters"},
     {"@SC.NoConsumer", "a run over a time range needs a consumer for its points"},
     {"@SC.NoTimeSteps", "a static model has no time steps: solve() solves it"},

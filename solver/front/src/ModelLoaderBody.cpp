@@ -33,9 +33,9 @@ constexpr const char* realDomainText = "real";
 
 constexpr std::uint32_t groupBit(Group group) { return 1u << static_cast<unsigned>(group); }
 
-// The main model's groups a sub-model stands before: the declaration pass
-// ends at the first of them, so a sub-model after one would have no names.
-constexpr std::uint32_t groupsAfterSubModel =
+// The groups of expressions: the declaration pass ends at the main model's
+// first, so a sub-model or a declaration group after it would declare no names.
+constexpr std::uint32_t expressionGroups =
     ~(groupBit(Group::Model) | groupBit(Group::SubModel) | groupBit(Group::Vars) | groupBit(Group::Params) |
       groupBit(Group::Distribs) | groupBit(Group::Stats));
 
@@ -161,7 +161,8 @@ struct ModelLoader::BodyState
     };
 
     // across lines
-    int level = 0; // 0 main model, 1 sub-model
+    mu::LineLoader* pSource = nullptr; // the text, read on by a message that looks ahead
+    int level = 0;                     // 0 main model, 1 sub-model
     int currentGroup = -1;
     int depth = 0;
     std::uint32_t seenGroups[2] = {0, 0}; // a bit per group heading met at each level
@@ -260,6 +261,7 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
     tok.setDictionaries(_pRealFunctions, _pCmplxFunctions, _pReserved, _pGroups, _pAttribs, _pSpecConsts);
     tok._complex = domain == Domain::Complex;
     BodyState st;
+    st.pSource = &source;
     // a body read after a header starts on the line after it
     std::uint32_t lineNo = _headerLines;
     while (source.getLine(line))
@@ -455,12 +457,10 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
         const std::string_view name(text, tok._text.length());
         if (resolveName(name, st.level == 0, 4, rec))
             return true;
-        const int group = st.hasExprToken || st.bracketOpen || !restReadsAsHeading(tok) ? -1 : resembledGroup(name);
-        if (group >= 0)
-            reportError(xmlSectionGroup(name) >= 0 ? "@ML.XmlGroupName" : "@ML.NotAGroupName", line, col,
-                        GroupNames[group]);
-        else
-            reportError(st.level == 0 ? "@ML.UnknownLbl" : "@ML.UnknownLblSM", line, col, text);
+        const bool beginsExpression = st.firstToken + 1 == exprTokenCount();
+        reportUnknownName(tok, line,
+                          {st.level, st.currentGroup, beginsExpression, st.inCondition && !st.caseCondition,
+                           !(st.hasExprToken || st.bracketOpen), st.pSource});
         return false;
     }
     case Token::Identifier:
@@ -546,7 +546,7 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
     }
     if (group == Group::SubModel)
     {
-        if (st.seenGroups[0] & groupsAfterSubModel)
+        if (st.seenGroups[0] & expressionGroups)
         {
             reportError("@ML.SubModelAfterGroups", line, col);
             return false;
@@ -558,6 +558,11 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
     if (const char* key = unreadGroup(group, (st.level == 0 ? _model._mainInfo : _model._subInfo).type, st.level))
     {
         reportError(key, line, col);
+        return false;
+    }
+    if (st.level == 0 && isDeclarationGroup(static_cast<int>(group)) && (st.seenGroups[0] & expressionGroups))
+    {
+        reportError("@ML.DeclarationsAfterEquations", line, col);
         return false;
     }
     // a second heading would make the group's range cover other groups' lines

@@ -118,6 +118,9 @@ public:
     bool _reportUnknownWords = true;
 
 protected:
+    // A word that names nothing, where a reader of texts knows what its
+    // author meant: an entry that says so, and true. rest: the text after it.
+    virtual bool explainUnknownWord(const char* /*word*/, const char* /*rest*/) { return false; }
     // The symbol index of model-text variable id (2 id with conjugates kept).
     int variableIndexOf(int id) const;
     // The same for a variable of the parent model, by the parent's own layout.

@@ -98,6 +98,8 @@ private:
     // An attribute's expression text, checked as a model-text line of its
     // role; null after an entry.
     const char* expressionOf(const td::StringExt& attribute, sc::ExpressionRole role);
+    // "then" after a condition, and base.x read in a child's expression.
+    bool explainUnknownWord(const char* word, const char* rest) override;
     // The entry of a fault that model text gives a key, at its column in
     // the attribute's text; false.
     template <typename TText>
@@ -330,6 +332,7 @@ private:
     std::vector<TFText> _tfTexts;         // of _tfs, in their order
     std::string _name;                    // an assignment's target
     unsigned _depth;
+    bool _readingCondition = false; // a cond's text is being lexed
 };
 
 template <typename... Args>
