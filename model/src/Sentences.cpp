@@ -189,6 +189,20 @@ constexpr Entry s_logged[] = {
     // Equations
     {"@CS.NoVarsInModel", "the model declares no variables"},
     {"@CS.#Vars!=#Eqs", "@ equations for @ variables"},
+    {"@CS.VarsWithoutEquation", "no equation determines @: write an equation for each such variable, or declare as "
+                                "a parameter one whose value is given"},
+    {"@CS.ConjugatesWithoutEquation",
+     "with conjugate variables (conj = true, the default) each variable z is two unknowns, z and #z, and no equation "
+     "determines @: write the conjugates of the equations that fix @ (conj(z) for z, z for conj(z), a - bi for "
+     "a + bi), or write Vars [conj = false] when no equation uses conj"},
+    {"@CS.VarsUnderdetermined", "no equation but those of @ can determine the variables @, and these equations "
+                                "are too few: write the missing equation, or declare as a parameter a variable whose "
+                                "value is given"},
+    {"@CS.EqsWithoutVariable", "the equations of @ read no variable, so they determine none: remove them, or "
+                               "declare as a variable what they should determine"},
+    {"@CS.EqsOverdetermined",
+     "the equations of @ can determine no variable but @, which fewer equations determine: remove the equations "
+     "too many, or declare as a variable a parameter they should determine"},
     {"@CS.NLEsError", "this equation cannot be compiled"},
     {"@SC.CannotMakeExpressionTree", "this equation cannot be read as an expression"},
     {"@SC.UnexpectedExpressionType", "this line is not an equation: an equation is an expression, an if or a switch"},

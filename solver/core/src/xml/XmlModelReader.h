@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,6 +244,28 @@ private:
     // False after an entry at the first name that a coefficient must not read.
     bool hasConstantCoefficients(const TFText& text);
     bool failTransferFunction(const TFText& text, TFFault fault);
+
+    // After a count of equations that differs from that of the variables,
+    // as model text tells it: which variables no equation determines and
+    // which equations add none. An Eq of a section reads the symbols of its
+    // texts (its fx, its branches' fx), or only the state of x' = f or the
+    // output of a transfer function. The unknowns are the solver's variables
+    // (z and #z with conjugates) when bySymbol, else the declared ones;
+    // without withSurplus only what is missing.
+    enum class SectionReads : std::uint8_t
+    {
+        Texts,
+        State,
+        Output
+    };
+    struct SectionRows
+    {
+        const char* section;
+        SectionReads reads = SectionReads::Texts;
+    };
+    template <typename TNode>
+    void explainSectionCount(const TNode& model, std::initializer_list<SectionRows> sections, bool bySymbol,
+                             bool withSurplus);
 
     // Equations.
     // Room for n equations of a kind and their Jacobian entries.

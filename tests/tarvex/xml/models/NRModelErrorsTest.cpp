@@ -48,7 +48,8 @@ TEST(XmlNRModelErrors, RootAndCounts)
         {"empty domain", xmlModel(R"(type="NR" domain="")", ""), "(0,Other):Numeric type is not 'real'"},
         {"3 variables, 2 equations", real(R"(<Vars><Var name="a"/><Var name="b"/><Var name="c"/></Vars>
                  <NLEqs><Eq fx="a = 1"/><Eq fx="b = 1"/></NLEqs>)"),
-         "(0,Other):Detected 3 variables and 2 equations!"},
+         "(0,Other):Detected 3 variables and 2 equations!\n(0,Other):No equation determines c: write an equation for "
+         "each such variable, or declare as a Param one whose value is given [@CS.VarsWithoutEquation]"},
         {"no NLEqs", real(R"(<Vars><Var name="x"/></Vars>)"), "(0,Other):Missing NLEqs node!"},
         {"NLEqs without Eq", real(R"(<Vars><Var name="x"/></Vars><NLEqs/>)"), "(0,Other):Missing Eq node in NLEqs!"},
         {"no Vars", real(R"(<NLEqs><Eq fx="1 = 1"/></NLEqs>)"), "(0,Other):Missing declation of variables!"},
@@ -232,7 +233,8 @@ TEST(XmlNRModelErrors, ChildModels)
                  <Model name="b" type="NR" domain="real">
                    <Vars><Var name="y"/><Var name="z"/></Vars><NLEqs><Eq fx="y = 2"/></NLEqs>
                  </Model>)"),
-         "(2,Other):Detected 2 variables and 1 equations!\n"
+         "(2,Other):Detected 2 variables and 1 equations!\n(2,Other):No equation determines z: write an equation "
+         "for each such variable, or declare as a Param one whose value is given [@CS.VarsWithoutEquation]\n"
          "(0,Init):Cannot initialize child solver of type='NR' for model name= 'b'\n(0,Init):Eq#: 1"},
     };
     expectErrors(cases);
@@ -308,7 +310,10 @@ TEST(XmlNRModelErrors, ComplexDomain)
     // Conjugate variables double the unknowns: z and its conjugate.
     EXPECT_EQ(loadErrors(cnr, xmlModel(R"(type="NR" domain="cmplx")",
                                        R"(<Vars conj="True"><Var name="z"/></Vars><NLEqs><Eq fx="z = 1"/></NLEqs>)")),
-              "(0,Other):Detected 2 variables and 1 equations!" + readFailed);
+              "(0,Other):Detected 2 variables and 1 equations!\n(0,Other):With conjugate variables each variable z "
+              "is two unknowns, z and #z, and no equation determines #z: write the conjugates of the equations that "
+              "fix z, or Vars conj=\"false\" when no equation uses conj [@CS.ConjugatesWithoutEquation]" +
+                  readFailed);
 }
 
 TEST(XmlNRModelErrors, DocumentThatDoesNotParse)
