@@ -190,6 +190,43 @@ TEST(XmlNRModelErrors, Limits)
     expectErrors(cases);
 }
 
+// base. begins only a child's assignment target: an expression of the
+// child reads its parent's parameters under their own names, and none of
+// its variables. The text read base.a as the unknown word base.
+TEST(XmlNRModelErrors, AChildReadsItsParentsParametersByTheirNames)
+{
+    auto child = [](const std::string& equation) {
+        return real(R"(<Vars><Var name="x"/></Vars><Params><Param name="a" val="5"/><Param name="p"/></Params>
+                       <NLEqs><Eq fx="x = p + 1"/></NLEqs><Init><Model name="c" type="NR" domain="real">
+                       <Vars><Var name="u" val="1"/></Vars><NLEqs><Eq fx=")" +
+                    equation + R"("/></NLEqs><PostProc><Eq fx="base.p = u"/></PostProc></Model></Init>)");
+    };
+    const std::string childFailed = "\n(1,NLEqs):Eq#: 0\n(0,Init):Cannot initialize child solver of type='NR' for "
+                                    "model name= 'c'\n(0,Init):Eq#: 0";
+    const Case cases[] = {
+        {"a parent's parameter as base.a", child("u^2 = base.a + 4"),
+         "(1,NLEqs):Write a for base.a: a child reads its parent's parameters under their own names, and base. begins "
+         "only the target of an assignment, which sets the parent's symbol (base.a = ...)\n"
+         "(1,NLEqs):Syntax error in equation: u^2 = base.a + 4\n(1,NLEqs):Cannot parse equation: u^2 = base.a + 4" +
+             childFailed},
+        {"a parent's variable as base.x", child("u^2 = base.x + 4"),
+         "(1,NLEqs):A child reads none of its parent's variables (base.x): base. begins only the target of an "
+         "assignment, which sets the parent's symbol (base.x = ...); a child reads its parent's parameters under "
+         "their own names\n(1,NLEqs):Syntax error in equation: u^2 = base.x + 4\n(1,NLEqs):Cannot parse equation: "
+         "u^2 = base.x + 4" +
+             childFailed},
+    };
+    expectErrors(cases);
+    // u^2 = 9 from u = 1, to the child's precision of 1e-6, handed to the
+    // parent as p: x = p + 1.
+    onBothRoads(nr, child("u^2 = a + 4"), [](XmlSolver<double>& s) {
+        ASSERT_TRUE(s.ok) << s.errors();
+        EXPECT_EQ(s->solve(), sc::Solution::OK);
+        EXPECT_NEAR(s.value("p"), 3, 1e-6);
+        EXPECT_NEAR(s.value("x"), 4, 1e-6);
+    });
+}
+
 TEST(XmlNRModelErrors, ChildModels)
 {
     auto init = [](const std::string& models) { return withX("<Init>" + models + "</Init>"); };
