@@ -94,6 +94,9 @@ constexpr Entry s_logged[] = {
      "declarations come first: Vars, Params, Distribs and Stats stand above the groups of equations and "
      "assignments, and a name declared after them is never declared; move this group's lines up, into the "
      "declaration groups there"},
+    {"@ML.DeclarationsAfterSubModel",
+     "the main model's declarations come first, above its SubModel, and a name declared after the sub-model is never "
+     "declared; move this group above the SubModel line"},
     {"@ML.ThenInIf", "an if takes no then: its condition ends the line, and the branch begins on the next line"},
     {"@ML.DerivativeAsRatio", "a derivative is written with an apostrophe: write @' = ... for d@/dt"},
     {"@ML.MainRefInMainModel", "@main refers to the main model from a sub-model; the main model cannot use it"},

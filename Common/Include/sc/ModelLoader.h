@@ -188,7 +188,8 @@ private:
         int group;               // the current group, -1 for none
         bool beginsExpression;   // the name is the expression's first token
         bool inIfCondition;      // after an if, before its line ends
-        bool mayBeHeading;       // alone on its line, as a group heading stands
+        bool mayBeHeading;       // nothing of an expression before it, as before a heading
+        const char* lateGroup;   // the key of a declaration group that declares nothing, or null
         mu::LineLoader* pSource; // the lines after the name's
     };
     void reportUnknownName(const Tokenizer& tok, std::uint32_t line, const UnknownName& at);

@@ -164,6 +164,8 @@ struct ModelLoader::BodyState
     mu::LineLoader* pSource = nullptr; // the text, read on by a message that looks ahead
     int level = 0;                     // 0 main model, 1 sub-model
     int currentGroup = -1;
+    // The key of a declaration group that stands where nothing is declared.
+    const char* lateDeclarations = nullptr;
     int depth = 0;
     std::uint32_t seenGroups[2] = {0, 0}; // a bit per group heading met at each level
     std::vector<Opener> openers;
@@ -460,7 +462,7 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
         const bool beginsExpression = st.firstToken + 1 == exprTokenCount();
         reportUnknownName(tok, line,
                           {st.level, st.currentGroup, beginsExpression, st.inCondition && !st.caseCondition,
-                           !(st.hasExprToken || st.bracketOpen), st.pSource});
+                           !(st.hasExprToken || st.bracketOpen), st.lateDeclarations, st.pSource});
         return false;
     }
     case Token::Identifier:
@@ -560,13 +562,22 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
         reportError(key, line, col);
         return false;
     }
-    if (st.level == 0 && isDeclarationGroup(static_cast<int>(group)) && (st.seenGroups[0] & expressionGroups))
-    {
-        reportError("@ML.DeclarationsAfterEquations", line, col);
-        return false;
-    }
     // a second heading would make the group's range cover other groups' lines
     const std::uint32_t bit = groupBit(group);
+    // The declaration pass ends at the main model's first group of
+    // expressions and at the end of its sub-model: a declaration group after
+    // either declares nothing, refused at its first name (an empty one is
+    // harmless), or here when it repeats one.
+    st.lateDeclarations = nullptr;
+    if (st.level == 0 && isDeclarationGroup(static_cast<int>(group)))
+        st.lateDeclarations = (st.seenGroups[0] & expressionGroups)            ? "@ML.DeclarationsAfterEquations"
+                              : (st.seenGroups[1] & groupBit(Group::SubModel)) ? "@ML.DeclarationsAfterSubModel"
+                                                                               : nullptr;
+    if (st.lateDeclarations && (st.seenGroups[0] & bit))
+    {
+        reportError(st.lateDeclarations, line, col);
+        return false;
+    }
     if (st.seenGroups[st.level] & bit)
     {
         reportError("@ML.GroupRepeated", line, col);

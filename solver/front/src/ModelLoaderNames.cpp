@@ -31,6 +31,12 @@ void ModelLoader::reportUnknownName(const Tokenizer& tok, std::uint32_t line, co
                     GroupNames[group]);
         return;
     }
+    // A declaration in a group that stands after the equations.
+    if (at.lateGroup && at.beginsExpression)
+    {
+        reportError(at.lateGroup, line, col);
+        return;
+    }
     // "if x > 0 then": the branch begins on the next line.
     if (at.inIfCondition && name == "then")
     {

@@ -138,6 +138,9 @@ TEST(Remedies, TheMessageSaysWhatToWriteInstead)
     const std::string subModel = nl + "Vars\n  x = 1\nParams\n  a = 2\nSubModel [type = NL]\n  Vars\n    u = 1\n"
                                       "  NLEs\n    u = ";
     const std::string wls = "Header:\nend\nModel [type = WLS]\nVars\n  x = 0\nWLSEs\n  x = 1 [w = ";
+    const std::string late = ": declarations come first: Vars, Params, Distribs and Stats stand above the groups of "
+                             "equations and assignments, and a name declared after them is never declared; move this "
+                             "group's lines up, into the declaration groups there [@ML.DeclarationsAfterEquations]";
     const Remedy remedies[] = {
         {"a power written **",
          Object::NLE,
@@ -208,24 +211,32 @@ TEST(Remedies, TheMessageSaysWhatToWriteInstead)
          subModel + "@main.a\nend\nNLEs\n  x = a\nend\n",
          {{"x", 2}},
          true},
+        // refused at the first name it declares: an empty group harms nothing
         {"a declaration group after the equations",
          Object::NLE,
-         nl + "Vars\n  x = 1\nNLEs\n  x = 2\nParams\n  p = 2\nend\n",
-         {"Error! line 8, column 1: declarations come first: Vars, Params, Distribs and Stats stand above the groups "
-          "of equations and assignments, and a name declared after them is never declared; move this group's lines "
-          "up, into the declaration groups there [@ML.DeclarationsAfterEquations]"},
+         nl + "Vars\n  x = 1\nNLEs\n  x = 2\nStats\n  st\nend\n",
+         {"Error! line 9, column 3" + late},
          {},
-         nl + "Vars\n  x = 1\nParams\n  p = 2\nNLEs\n  x = 2\nend\n",
-         {{"x", 2}, {"p", 2}},
+         nl + "Vars\n  x = 1\nStats\n  st\nNLEs\n  x = 2\nend\n",
+         {{"x", 2}},
          true},
         {"a second Params after the equations",
          Object::NLE,
-         nl + "Vars\n  x = 1\nParams\n  q = 2\nNLEs\n  x = q\nStats\n  st\nend\n",
-         {"Error! line 10, column 1: declarations come first: Vars, Params, Distribs and Stats stand above the groups "
-          "of equations and assignments, and a name declared after them is never declared; move this group's lines "
-          "up, into the declaration groups there [@ML.DeclarationsAfterEquations]"},
+         nl + "Vars\n  x = 1\nParams\n  q = 2\nNLEs\n  x = q\nParams\n  p = 3\nend\n",
+         {"Error! line 10, column 1" + late},
          {},
-         nl + "Vars\n  x = 1\nParams\n  q = 2\nStats\n  st\nNLEs\n  x = q\nend\n",
+         nl + "Vars\n  x = 1\nParams\n  q = 2\n  p = 3\nNLEs\n  x = q\nend\n",
+         {{"x", 2}, {"p", 3}},
+         true},
+        {"a declaration group after the sub-model",
+         Object::NLE,
+         subModel + "2\nend\nStats\n  st\nNLEs\n  x = a\nend\n",
+         {"Error! line 15, column 3: the main model's declarations come first, above its SubModel, and a name declared "
+          "after the sub-model is never declared; move this group above the SubModel line "
+          "[@ML.DeclarationsAfterSubModel]"},
+         {},
+         nl + "Vars\n  x = 1\nParams\n  a = 2\nStats\n  st\nSubModel [type = NL]\n  Vars\n    u = 1\n  NLEs\n"
+              "    u = 2\nend\nNLEs\n  x = a\nend\n",
          {{"x", 2}},
          true},
         {"a name used above its declaration",
@@ -258,6 +269,7 @@ TEST(Remedies, TheMessageSaysWhatToWriteInstead)
          true},
     };
     expectRemedies(remedies);
+    expectValues<double>(nl + "Vars\n  x = 1\nNLEs\n  x = 2\nParams\nend\n", {{"x", 2}});
 }
 // A count of equations against variables names the variables no equation
 // determines, or the equations that add none; so does a square system whose

@@ -165,69 +165,63 @@ std::vector<std::uint32_t> flagged(const std::vector<char>& flags)
             out.push_back(i);
     return out;
 }
+
+// One side of the graph: where the reads of each vertex start, the
+// vertices they reach on the other side, and each vertex's mate there.
+struct Side
+{
+    const std::vector<std::uint32_t>& start;
+    const std::vector<std::uint32_t>& adjacent;
+    const std::vector<std::uint32_t>& mate;
+};
+
+// From the free vertices of one side, alternately over any edge to the
+// other side and over the matching back: what each side reaches. Every
+// vertex reached on the other side is matched, or the matching were not
+// maximum. A vertex without edges is isolated instead.
+void walkAlternating(const Side& from, const Side& to, std::vector<std::uint32_t>& isolated, std::vector<char>& fromIn,
+                     std::vector<char>& toIn)
+{
+    std::vector<std::uint32_t> queue;
+    for (std::uint32_t v = 0; v + 1 < from.start.size(); ++v)
+        if (from.start[v] == from.start[v + 1])
+            isolated.push_back(v);
+        else if (from.mate[v] == none)
+        {
+            fromIn[v] = 1;
+            queue.push_back(v);
+        }
+    for (std::size_t head = 0; head < queue.size(); ++head)
+        for (std::uint32_t k = from.start[queue[head]]; k < from.start[queue[head] + 1]; ++k)
+        {
+            const std::uint32_t w = from.adjacent[k];
+            if (toIn[w])
+                continue;
+            toIn[w] = 1;
+            const std::uint32_t mate = to.mate[w];
+            if (!fromIn[mate])
+            {
+                fromIn[mate] = 1;
+                queue.push_back(mate);
+            }
+        }
+}
 } // namespace
 
 StructureReport analyseStructure(const Incidence& incidence)
 {
     const Graph g(incidence);
     const Matching matching(g);
-    const std::uint32_t m = g.equations(), n = g.unknowns();
+    const Side equations {g.rowStart, g.cols, matching.rowMate};
+    const Side unknowns {g.colStart, g.rows, matching.colMate};
     StructureReport report;
-    // Alternating walks: from the free unknowns over any read to an equation
-    // and on to its mate, and from the free equations the other way.
-    std::vector<char> unknownIn(n, 0), equationIn(m, 0);
-    std::vector<std::uint32_t> queue;
-    for (std::uint32_t u = 0; u < n; ++u)
-        if (g.colStart[u] == g.colStart[u + 1])
-            report.unread.push_back(u);
-        else if (matching.colMate[u] == none)
-        {
-            unknownIn[u] = 1;
-            queue.push_back(u);
-        }
-    for (std::size_t head = 0; head < queue.size(); ++head)
-        for (std::uint32_t k = g.colStart[queue[head]]; k < g.colStart[queue[head] + 1]; ++k)
-        {
-            const std::uint32_t e = g.rows[k];
-            if (equationIn[e])
-                continue;
-            equationIn[e] = 1;
-            // every equation reached is matched, or the matching were not maximum
-            const std::uint32_t mate = matching.rowMate[e];
-            if (!unknownIn[mate])
-            {
-                unknownIn[mate] = 1;
-                queue.push_back(mate);
-            }
-        }
+    std::vector<char> unknownIn(g.unknowns(), 0), equationIn(g.equations(), 0);
+    walkAlternating(unknowns, equations, report.unread, unknownIn, equationIn);
     report.shortUnknowns = flagged(unknownIn);
     report.shortEquations = flagged(equationIn);
-
-    unknownIn.assign(n, 0);
-    equationIn.assign(m, 0);
-    queue.clear();
-    for (std::uint32_t e = 0; e < m; ++e)
-        if (g.rowStart[e] == g.rowStart[e + 1])
-            report.empty.push_back(e);
-        else if (matching.rowMate[e] == none)
-        {
-            equationIn[e] = 1;
-            queue.push_back(e);
-        }
-    for (std::size_t head = 0; head < queue.size(); ++head)
-        for (std::uint32_t k = g.rowStart[queue[head]]; k < g.rowStart[queue[head] + 1]; ++k)
-        {
-            const std::uint32_t u = g.cols[k];
-            if (unknownIn[u])
-                continue;
-            unknownIn[u] = 1;
-            const std::uint32_t mate = matching.colMate[u];
-            if (!equationIn[mate])
-            {
-                equationIn[mate] = 1;
-                queue.push_back(mate);
-            }
-        }
+    unknownIn.assign(g.unknowns(), 0);
+    equationIn.assign(g.equations(), 0);
+    walkAlternating(equations, unknowns, report.empty, equationIn, unknownIn);
     report.surplusEquations = flagged(equationIn);
     report.surplusUnknowns = flagged(unknownIn);
     return report;
