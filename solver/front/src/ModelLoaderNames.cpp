@@ -79,7 +79,7 @@ bool ModelLoader::declaredBelow(mu::LineLoader& source, std::string_view name) c
     tok.setDictionaries(_pRealFunctions, _pCmplxFunctions, _pReserved, _pGroups, _pAttribs, _pSpecConsts);
     td::MutableString line;
     bool declaring = false;
-    while (source.getLine(line) && !source.heldLoneCarriageReturn())
+    while (source.getLine(line))
     {
         tok.startLine(line.c_str(), static_cast<std::uint32_t>(line.length()));
         // A name begins its line, or an expression after ';'.
