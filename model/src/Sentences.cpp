@@ -97,6 +97,20 @@ constexpr Entry s_logged[] = {
     {"@ML.WrongCurrentGroup", "this line stands outside every group; put it into a group such as Vars or NLEs"},
     {"@ML.UnknownLbl", "the name @ is not declared"},
     {"@ML.UnknownLblSM", "the name @ is not declared in the sub-model"},
+    {"@ML.MainNameInSubModel",
+     "the name @ is not declared in the sub-model; the main model declares it, and a sub-model reads it as @main.@"},
+    {"@ML.DeclaredBelow", "the name @ is declared below, after the groups of equations, where no name is declared: "
+                          "declarations come first; move that group up, above the first group of equations or "
+                          "assignments"},
+    {"@ML.DeclarationsAfterEquations",
+     "declarations come first: Vars, Params, Distribs and Stats stand above the groups of equations and "
+     "assignments, and a name declared after them is never declared; move this group's lines up, into the "
+     "declaration groups there"},
+    {"@ML.DeclarationsAfterSubModel",
+     "the main model's declarations come first, above its SubModel, and a name declared after the sub-model is never "
+     "declared; move this group above the SubModel line"},
+    {"@ML.ThenInIf", "an if takes no then: its condition ends the line, and the branch begins on the next line"},
+    {"@ML.DerivativeAsRatio", "a derivative is written with an apostrophe: write @' = ... for d@/dt"},
     {"@ML.MainRefInMainModel", "@main refers to the main model from a sub-model; the main model cannot use it"},
     {"@ML.NoDotAfterBase", "@main must be followed by '.' and the name of a main-model variable or parameter"},
     {"@ML.UnknownLblBase", "the main model has no variable or parameter of this name"},
@@ -192,6 +206,20 @@ constexpr Entry s_logged[] = {
     // Equations
     {"@CS.NoVarsInModel", "the model declares no variables"},
     {"@CS.#Vars!=#Eqs", "@ equations for @ variables"},
+    {"@CS.VarsWithoutEquation", "no equation determines @: write an equation for each such variable, or declare as "
+                                "a parameter one whose value is given"},
+    {"@CS.ConjugatesWithoutEquation",
+     "with conjugate variables (conj = true, the default) each variable z is two unknowns, z and #z, and no equation "
+     "determines @: write the conjugates of the equations that fix @ (conj(z) for z, z for conj(z), a - bi for "
+     "a + bi), or write Vars [conj = false] when no equation uses conj"},
+    {"@CS.VarsUnderdetermined", "no equation but those of @ can determine the variables @, and these equations "
+                                "are too few: write the missing equation, or declare as a parameter a variable whose "
+                                "value is given"},
+    {"@CS.EqsWithoutVariable", "the equations of @ read no variable, so they determine none: remove them, or "
+                               "declare as a variable what they should determine"},
+    {"@CS.EqsOverdetermined",
+     "the equations of @ can determine no variable but @, which fewer equations determine: remove the equations "
+     "too many, or declare as a variable a parameter they should determine"},
     {"@CS.NLEsError", "this equation cannot be compiled"},
     {"@SC.CannotMakeExpressionTree", "this equation cannot be read as an expression"},
     {"@SC.UnexpectedExpressionType", "this line is not an equation: an equation is an expression, an if or a switch"},
@@ -219,6 +247,9 @@ constexpr Entry s_logged[] = {
     {"@SC.UnkownSymbol", "an undeclared name in the expression"},
     {"@SC.OperatorAfter=", "an operator stands right before '='"},
     {"@SC.Double=", "a second '=' in one equation"},
+    {"@SC.AssignSignInEquation",
+     "+=, -=, *=, /= and ^= assign, in the groups of assignments (ReInit, PreProc, IterPostP, BasePostP, PostProc, "
+     "Limits, Repeats); an equation is written with '=', as x = 2"},
     {"@SC.EqEndsWith=", "the equation ends with '=' and has no right side"},
     {"@SC.MissingColor", "':' may only end an expression"},
     {"@SC.Missing(AfterFnName", "a function name must be followed by '('"},
@@ -235,6 +266,7 @@ constexpr Entry s_logged[] = {
     {"@ET.UnexpTokenID", "this cannot be used here"},
     {"@ET.OperAfterUnOp", "the operator @ follows 'not', which needs an operand"},
     {"@ET.OperAfterOper", "the operator @ stands where an operand is expected"},
+    {"@ET.PowerIsCaret", "'**' is no operator: a power is written with '^', as x^4"},
     {"@ET.FnNotPrpFormatted", "@ must be followed by its arguments in parentheses"},
     {"@ET.FnNeeds_(", "@ must be followed by '('"},
     {"@ET.FnNotPrpFmt", "@ takes the name of a statistic or a random generator in parentheses"},
@@ -423,7 +455,10 @@ constexpr Entry s_logged[] = {
     {"@SC.ZeroOrNegDeltaT", "the time step dT must be positive and finite"},
     {"@SC.TimeNotFinite", "a time must be a finite number"},
     {"@SC.StepAfterFailedReset", "the last reset failed: no step is made until a reset succeeds"},
-    {"@SC.ODEStateNotFinite", "a state became infinite or not a number in this step; the step is not taken"},
+    {"@SC.ODEStateNotFinite",
+     "a state became infinite or not a number in the step from t = @ to t = @, which is not taken: an explicit "
+     "method is stable only for a step below about twice the shortest time constant of the model; make dTime "
+     "smaller, or solve a stiff model as type = DAE"},
     {"@SC.NoTimeParams", "a dynamic model or sub-model needs the time t and the time step dT among its parameters"},
     {"@SC.NoConsumer", "a run over a time range needs a consumer for its points"},
     {"@SC.EndBeforeStart", "the time range ends before it starts: a run steps forward from t0 to t1 (t1 equal to t0 "

@@ -11,6 +11,7 @@
 #include <XmlEscape.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -236,6 +237,8 @@ private:
             return fail("the header's " + name + " value");
         if (name == "maxIter")
             return readIterationLimit(number, out);
+        else if (name == "dTime" && !std::isfinite(number))
+            return fail("the header's dTime value");
         else if (name == "dTime")
             out.dTime = number;
         else if (name == "threads" && (number < 1 || number > 1024))
@@ -306,6 +309,9 @@ private:
                         return fail("the group " + heading);
                 if (_groupAttributes.count(heading))
                     return fail("the group " + heading + " twice");
+                // XML sections have no order; a model text declares nothing after its equations
+                if (isDeclarationGroup(heading) && !group.empty() && !isDeclarationGroup(group))
+                    return fail("a declaration group after the equations");
                 group = heading;
                 _groupAttributes[group] = splitAttributes(line).attributes;
                 continue;
@@ -325,6 +331,11 @@ private:
                 _statements.push_back({group, s});
         }
         return fail("no end of the model");
+    }
+
+    static bool isDeclarationGroup(const std::string& group)
+    {
+        return group == "Vars" || group == "Params" || group == "Distribs" || group == "Stats";
     }
 
     std::vector<std::string> groupStatements(const std::string& group) const

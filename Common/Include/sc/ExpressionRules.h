@@ -68,6 +68,11 @@ extern const ExpressionFault nulInText;
 // '.' or a '-') whose text goes on at next; null for any other.
 const ExpressionFault* leadingPoint(Token t, const char* next);
 
+// A derivative written as other texts write it, dx/dt for x' (blanks may
+// stand around the '/'): the state's name x, which text begins with; empty
+// for any other text.
+std::string_view stateOfDerivativeRatio(std::string_view text);
+
 // A transfer function's line holds y / u = and a fraction of three tokens at
 // least: y / u = s is written y / u = s/1.
 constexpr std::uint32_t minTransferFunctionTokens = 7;

@@ -54,10 +54,10 @@ td::String translate(ILog::TranslationFn fn, const char* key);
 // Records key at (line, column), followed by name when there is one. With a
 // translation function the entry's text is fn's text of the key, then ":" and
 // the name, or " (" and the name and ")" when nameInBrackets; it goes to add.
-// Without one the key and the name go to the logger's translateAndAdd, so the
-// logger translates them itself.
+// Without one the key and the names (name, then second, which fills a second
+// "@") go to the logger's translateAndAdd, so the logger translates them itself.
 void addKey(ILog& log, ILog::TranslationFn fn, const char* key, std::uint32_t line, std::uint32_t column,
-            ILog::Type type, const char* name = nullptr, bool nameInBrackets = false);
+            ILog::Type type, const char* name = nullptr, bool nameInBrackets = false, const char* second = nullptr);
 
 // The text of key through fn with its placeholders filled (fillPlaceholders).
 // A key that is its own text, without a function or with one that does not

@@ -74,7 +74,8 @@ public:
 
     // An error entry, counted, and forwarded while the logger is below the
     // error limit.
-    void addLogEntry(const char* key, std::uint32_t line, std::uint32_t column, const char* name, bool nameInBrackets);
+    void addLogEntry(const char* key, std::uint32_t line, std::uint32_t column, const char* name, bool nameInBrackets,
+                     const char* second = nullptr);
     void reportError(const char* key, std::uint32_t line, std::uint32_t column, const char* name = nullptr);
     void reportNoPosition(const char* key);
 
@@ -179,6 +180,25 @@ private:
     // A section name of the XML form (MeasEqs, NLEqs): its group, else -1.
     int xmlSectionGroup(std::string_view word) const;
     bool knowsGroup(Group group) const;
+
+    // Where the body pass met a name that no declaration of its level
+    // holds: what decides the message that names its likely cause.
+    struct UnknownName
+    {
+        int level;               // 0 main model, 1 sub-model
+        int group;               // the current group, -1 for none
+        bool beginsExpression;   // the name is the expression's first token
+        bool inIfCondition;      // after an if, before its line ends
+        bool mayBeHeading;       // nothing of an expression before it, as before a heading
+        const char* lateGroup;   // the key of a declaration group that declares nothing, or null
+        mu::LineLoader* pSource; // the lines after the name's
+    };
+    void reportUnknownName(const Tokenizer& tok, std::uint32_t line, const UnknownName& at);
+    // A declaration group further down the text declares name: the
+    // declarations were written after the equations.
+    bool declaredBelow(mu::LineLoader& source, std::string_view name) const;
+    // A key with two texts for its "@"s (the same name twice, say).
+    void reportError(const char* key, std::uint32_t line, std::uint32_t column, const char* first, const char* second);
 
     // Body pass steps.
     Step bodyToken(BodyState& st, Tokenizer& tok, Token t, std::uint32_t line);

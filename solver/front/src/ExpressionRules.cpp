@@ -9,7 +9,8 @@ namespace
 const ExpressionFault equalsInCondition {"@ML.=InCond", "'=' in a condition"};
 const ExpressionFault swappedComparison {"@ML.=>InCond", "'=>' or '=<' in a condition, where '>=' or '<=' compares"};
 const ExpressionFault secondEquals {"@SC.Double=", "A second '=' in one equation"};
-const ExpressionFault signInEquation {"@SC.UnexpectedToken", "An assignment operator in an equation"};
+const ExpressionFault signInEquation {"@SC.AssignSignInEquation", "An assignment operator in an equation, which is "
+                                                                  "written with '='"};
 const ExpressionFault secondSign {"@SC.TwoAssignmentOperators", "A second assignment operator in one assignment"};
 const ExpressionFault equalsInStartValue {"@SC.=InStartValue", "'=' in a start value"};
 const ExpressionFault signInPlotItem {"@SC.SignInPlotItem", "An assignment sign in a plot item"};
@@ -104,6 +105,24 @@ const ExpressionFault* leadingPoint(Token t, const char* next)
     else if (t != Token::Dot)
         return nullptr;
     return *next >= '0' && *next <= '9' ? &leadingPointFault : nullptr;
+}
+
+std::string_view stateOfDerivativeRatio(std::string_view text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t i = 1;
+    while (i < text.size() && isAsciiLetterOrDigit(text[i]))
+        ++i;
+    const std::string_view state = text.substr(std::min<std::size_t>(1, text.size()), i - 1);
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    if (text.empty() || text[0] != 'd' || state.empty() || i == text.size() || text[i] != '/')
+        return {};
+    for (++i; i < text.size() && isBlank(text[i]);)
+        ++i;
+    const std::string_view overDt = text.substr(i);
+    const bool dt = overDt.starts_with("dt") && (overDt.size() == 2 || !isAsciiLetterOrDigit(overDt[2]));
+    return dt ? state : std::string_view {};
 }
 
 ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok)

@@ -19,12 +19,12 @@ td::String translate(ILog::TranslationFn fn, const char* key)
 }
 
 void addKey(ILog& log, ILog::TranslationFn fn, const char* key, std::uint32_t line, std::uint32_t column,
-            ILog::Type type, const char* name, bool nameInBrackets)
+            ILog::Type type, const char* name, bool nameInBrackets, const char* second)
 {
     if (!fn)
     {
         if (name)
-            log.translateAndAdd(key, line, column, type, name, nullptr);
+            log.translateAndAdd(key, line, column, type, name, second, nullptr);
         else
             log.translateAndAdd(key, line, column, type);
         return;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <strings.h>
 #include <sc/ExpressionRules.h>
 #include <sc/ModelLoader.h>
@@ -26,17 +27,23 @@ ModelLoader::ModelLoader(TokenizedModel& model, bool resetNaming)
 // Errors are counted even without a logger, so that a load that met one
 // never reports success; only the forwarding of errors is limited.
 void ModelLoader::addLogEntry(const char* key, std::uint32_t line, std::uint32_t column, const char* name,
-                              bool nameInBrackets)
+                              bool nameInBrackets, const char* second)
 {
     ++_nErrors;
     if (!_pLog || _pLog->getNoOfErrors() >= _errorLimit)
         return;
-    addKey(*_pLog, _translate, key, line, column, ILog::Type::Error, name, nameInBrackets);
+    addKey(*_pLog, _translate, key, line, column, ILog::Type::Error, name, nameInBrackets, second);
 }
 
 void ModelLoader::reportError(const char* key, std::uint32_t line, std::uint32_t column, const char* name)
 {
     addLogEntry(key, line, column, name, false);
+}
+
+void ModelLoader::reportError(const char* key, std::uint32_t line, std::uint32_t column, const char* first,
+                              const char* second)
+{
+    addLogEntry(key, line, column, first, false, second);
 }
 
 void ModelLoader::reportDuplicate(const char* key, const char* name, std::uint32_t line, std::uint32_t column)
@@ -233,6 +240,19 @@ bool namesNonFinite(const char* word)
     return strcasecmp(word, "nan") == 0 || strcasecmp(word, "inf") == 0 || strcasecmp(word, "infinity") == 0;
 }
 
+// The word that text begins with, after blanks, is one of those: a '-'
+// before it is the sign of that value (dTime = -inf).
+bool beginsNonFinite(const char* text)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    const char* end = text;
+    while ((*end >= 'a' && *end <= 'z') || (*end >= 'A' && *end <= 'Z'))
+        ++end;
+    const std::string word(text, end);
+    return namesNonFinite(word.c_str());
+}
+
 bool endsLine(Token t) { return t == Token::EndOfLine || t == Token::Comment; }
 
 bool timeStepPositive(const td::Variant& v)
@@ -352,6 +372,9 @@ const char* ModelLoader::headerToken(HeaderCycle& cycle, Tokenizer& tok, Token t
         // dTime = .5 would read as dTime = 5
         if (const char* key = misreadNumber(tok, t))
             return key;
+        // the value that follows is named as not finite, once
+        if (t == Token::Minus && cycle.step == HeaderCycle::Value && beginsNonFinite(tok._line + tok._position))
+            return nullptr;
         [[fallthrough]];
     default:
         reportHeader("@ML.HeaderUnknownParamType", line, tok._firstColumn + 1, ILog::Type::Warning);

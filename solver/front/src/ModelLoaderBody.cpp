@@ -35,9 +35,9 @@ constexpr const char* realDomainText = "real";
 
 constexpr std::uint32_t groupBit(Group group) { return 1u << static_cast<unsigned>(group); }
 
-// The main model's groups a sub-model stands before: the declaration pass
-// ends at the first of them, so a sub-model after one would have no names.
-constexpr std::uint32_t groupsAfterSubModel =
+// The groups of expressions: the declaration pass ends at the main model's
+// first, so a sub-model or a declaration group after it would declare no names.
+constexpr std::uint32_t expressionGroups =
     ~(groupBit(Group::Model) | groupBit(Group::SubModel) | groupBit(Group::Vars) | groupBit(Group::Params) |
       groupBit(Group::Distribs) | groupBit(Group::Stats));
 
@@ -163,8 +163,11 @@ struct ModelLoader::BodyState
     };
 
     // across lines
-    int level = 0; // 0 main model, 1 sub-model
+    mu::LineLoader* pSource = nullptr; // the text, read on by a message that looks ahead
+    int level = 0;                     // 0 main model, 1 sub-model
     int currentGroup = -1;
+    // The key of a declaration group that stands where nothing is declared.
+    const char* lateDeclarations = nullptr;
     int depth = 0;
     std::uint32_t seenGroups[2] = {0, 0}; // a bit per group heading met at each level
     std::vector<Opener> openers;
@@ -257,6 +260,7 @@ bool ModelLoader::createTokenLists(mu::LineLoader& source, td::MutableString& li
                         _pEmbeddedParams);
     tok._complex = domain == Domain::Complex;
     BodyState st;
+    st.pSource = &source;
     // a body read after a header starts on the line after it
     std::uint32_t lineNo = _headerLines;
     while (source.getLine(line))
@@ -463,12 +467,10 @@ bool ModelLoader::makeRecord(BodyState& st, Tokenizer& tok, Token t, std::uint32
                         refused.argumentText());
             return false;
         }
-        const int group = st.hasExprToken || st.bracketOpen || !restReadsAsHeading(tok) ? -1 : resembledGroup(name);
-        if (group >= 0)
-            reportError(xmlSectionGroup(name) >= 0 ? "@ML.XmlGroupName" : "@ML.NotAGroupName", line, col,
-                        GroupNames[group]);
-        else
-            reportError(st.level == 0 ? "@ML.UnknownLbl" : "@ML.UnknownLblSM", line, col, text);
+        const bool beginsExpression = st.firstToken + 1 == exprTokenCount();
+        reportUnknownName(tok, line,
+                          {st.level, st.currentGroup, beginsExpression, st.inCondition && !st.caseCondition,
+                           !(st.hasExprToken || st.bracketOpen), st.lateDeclarations, st.pSource});
         return false;
     }
     case Token::Identifier:
@@ -554,7 +556,7 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
     }
     if (group == Group::SubModel)
     {
-        if (st.seenGroups[0] & groupsAfterSubModel)
+        if (st.seenGroups[0] & expressionGroups)
         {
             reportError("@ML.SubModelAfterGroups", line, col);
             return false;
@@ -570,6 +572,20 @@ bool ModelLoader::groupHeading(BodyState& st, Tokenizer& tok, std::uint32_t line
     }
     // a second heading would make the group's range cover other groups' lines
     const std::uint32_t bit = groupBit(group);
+    // The declaration pass ends at the main model's first group of
+    // expressions and at the end of its sub-model: a declaration group after
+    // either declares nothing, refused at its first name (an empty one is
+    // harmless), or here when it repeats one.
+    st.lateDeclarations = nullptr;
+    if (st.level == 0 && isDeclarationGroup(static_cast<int>(group)))
+        st.lateDeclarations = (st.seenGroups[0] & expressionGroups)            ? "@ML.DeclarationsAfterEquations"
+                              : (st.seenGroups[1] & groupBit(Group::SubModel)) ? "@ML.DeclarationsAfterSubModel"
+                                                                               : nullptr;
+    if (st.lateDeclarations && (st.seenGroups[0] & bit))
+    {
+        reportError(st.lateDeclarations, line, col);
+        return false;
+    }
     if (st.seenGroups[st.level] & bit)
     {
         reportError("@ML.GroupRepeated", line, col);

@@ -1,10 +1,7 @@
 // Texts a new user gets wrong, and what the console prints for each: the
 // sentence names the fault at the line and column where the user made it.
-#include <PrintedLines.h>
+#include <ModelOnConsole.h>
 #include <gtest/gtest.h>
-#include <sc/ModelFactory.h>
-
-#include <unistd.h>
 
 #include <complex>
 #include <cstdio>
@@ -14,21 +11,6 @@ namespace test
 {
 namespace
 {
-enum class Object
-{
-    NLE,
-    WLS,
-    DAE,
-    ODE,
-    ComplexNLE
-};
-
-enum class Source
-{
-    String,
-    File
-};
-
 struct Case
 {
     const char* name;
@@ -39,58 +21,10 @@ struct Case
     Source source = Source::String;
 };
 
-// The model's load from the text, read from a string or from a file that
-// holds its bytes.
-template <typename M>
-bool load(M& model, const Case& c)
-{
-    if (c.source == Source::String)
-        return model.initFromString(td::String(c.text.c_str(), c.text.size()));
-    char path[] = "/tmp/broken_text_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0 || write(fd, c.text.data(), c.text.size()) != ssize_t(c.text.size()))
-        return false;
-    close(fd);
-    const bool loaded = model.initFromFile(td::String(path));
-    unlink(path);
-    return loaded;
-}
-
-// Loads the text into a model object with the console logger and, when it
-// loads, solves it or makes one time step from 0; the lines printed on the
-// way.
-Lines printedFor(const Case& c)
-{
-    return printedLines([&c](sc::ILog& log) {
-        if (c.object == Object::DAE || c.object == Object::ODE)
-        {
-            const auto problem = c.object == Object::DAE ? sc::IDynamic::Problem::DAE : sc::IDynamic::Problem::ODE;
-            sc::IRealDynamicModel* pModel = sc::createRealDynamicModel(problem, &log, 100);
-            if (load(*pModel, c) && pModel->getSolverInterface()->reset(0))
-                pModel->getSolverInterface()->step(1);
-            pModel->release();
-            return;
-        }
-        const auto problem = c.object == Object::WLS ? sc::IStatic::Problem::WLS : sc::IStatic::Problem::NLE;
-        if (c.object == Object::ComplexNLE)
-        {
-            sc::ICmplxStaticModel* pModel = sc::createCmplxStaticModel(problem, &log, 100);
-            if (load(*pModel, c))
-                pModel->getSolverInterface()->solve();
-            pModel->release();
-            return;
-        }
-        sc::IRealStaticModel* pModel = sc::createRealStaticModel(problem, &log, 100);
-        if (load(*pModel, c))
-            pModel->getSolverInterface()->solve();
-        pModel->release();
-    });
-}
-
 // The first lines printed for the case, and with c.all nothing after them.
 void expectPrinted(const Case& c)
 {
-    const Lines lines = printedFor(c);
+    const Lines lines = printedFor(c.object, c.text, c.source);
     ASSERT_GE(lines.size(), c.first.size()) << c.name;
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())), c.first) << c.name;
     if (c.all)

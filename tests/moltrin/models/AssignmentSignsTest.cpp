@@ -44,7 +44,7 @@ TEST(AssignmentSigns, ASignWhereAnExpressionStandsIsRefusedAtIt)
         {"'=' in brackets in a value", model(x, "  p = (5 = 3)", feed, equation), "@SC.=InStartValue", 7, 10},
         {"'+=' in a value", model(x, "  p = 5 += 3", feed, equation), "@SC.=InStartValue", 7, 9},
         {"'+=' after an equation's '='", model(x, p, feed, "  x = p += 3"), "@SC.Double=", 13, 9},
-        {"'+=' as an equation's sign", model(x, p, feed, "  x += p"), "@SC.UnexpectedToken", 13, 5},
+        {"'+=' as an equation's sign", model(x, p, feed, "  x += p"), "@SC.AssignSignInEquation", 13, 5},
         {"'+=' in a condition", model(x, p, feed, "  if x += 1\n    x = 5\n  else\n    x = 7\n  end"), "@ML.=InCond",
          13, 8},
         {"'=' after a statistic's feed", model(x, p, "  st << x = 1", equation), "@SC.TwoAssignmentOperators", 11, 11},

@@ -192,6 +192,8 @@ bool RPNDerivParser::getFxAndJacEvaluatorsForDAE(const sc::Naming* pNaming, cons
     {
         translateAndAddLog("@SC.Vars!=#Eqs", 0, 0, sc::ILog::Type::Error, std::to_string(nODEs + nNLEs + nTFs).c_str(),
                            std::to_string(pNaming->getNumberOfVars(level)).c_str());
+        explainEquationCount({{sc::Group::ODEs, true}, {sc::Group::TFs, true}, {sc::Group::NLEs}}, pNaming, level,
+                             false, true);
         return false;
     }
     if (!collectDifferentialVariables(level) || !loadGeneratorsAndStats(pNaming, level) ||

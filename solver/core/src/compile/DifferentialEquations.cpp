@@ -344,6 +344,7 @@ bool RPNDerivParser::getFxEvaluatorsForODE(const sc::Naming* pNaming, const sc::
     {
         translateAndAddLog("@SC.#Vars!=#ODEs", 0, 0, sc::ILog::Type::Error, std::to_string(nEquations).c_str(),
                            std::to_string(_nVars).c_str());
+        explainEquationCount({{sc::Group::ODEs, true}}, pNaming, level, false, true);
         return false;
     }
     if (!collectDifferentialVariables(level) || !compileRightHandSides(level))

@@ -38,6 +38,7 @@ bool RPNDerivParser::getWLSEvaluators(const sc::Naming* pNaming, const sc::Token
     {
         translateAndAddLog("@SC.WLSNotEnoughEQs", 0, 0, sc::ILog::Type::Error,
                            std::to_string(nMeasurements + nConstraints).c_str(), std::to_string(nUnknowns).c_str());
+        explainEquationCount({{sc::Group::WLSEs}, {sc::Group::ECs}}, pNaming, level, false, false);
         return false;
     }
 

@@ -107,6 +107,7 @@ bool RPNDerivParser::getFxAndJacEvaluators(const sc::Naming* pNaming, const sc::
     {
         translateAndAddLog("@CS.#Vars!=#Eqs", 0, 0, sc::ILog::Type::Error, std::to_string(nEquations).c_str(),
                            std::to_string(_nVars).c_str());
+        explainEquationCount({{sc::Group::NLEs}}, pNaming, level, true, true);
         return false;
     }
     EvaluatorVect& fx = solver()._fx;

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <utility>
 #include <memory>
@@ -239,6 +240,22 @@ protected:
     // its column in the text the lexer read; null when every coefficient is
     // constant, as the state-space form takes them.
     const Token* varyingCoefficient(std::uint16_t& column) const;
+
+    // The rows of one group for the messages of a count that does not match:
+    // an equation reads every variable of its lines, or only its first
+    // token (the state of x' = f, the output of a transfer function).
+    struct EquationRows
+    {
+        sc::Group group;
+        bool firstOnly = false;
+    };
+    // After a count of equations that differs from that of the variables:
+    // which variables no equation determines and which equations add none.
+    // The unknowns are the solver's variables (z and #z with conjugates)
+    // when bySymbol, else the declared ones; without withSurplus (a
+    // measurement model, overdetermined by design) only what is missing.
+    void explainEquationCount(std::initializer_list<EquationRows> groups, const sc::Naming* pNaming,
+                              sc::ModelLevel level, bool bySymbol, bool withSurplus);
 
     // Equations.
     bool parseNLEquation(ModelIterator& it, unsigned eq, unsigned& count, char kind);

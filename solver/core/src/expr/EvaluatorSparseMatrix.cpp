@@ -124,6 +124,27 @@ void EvaluatorSparseMatrix::insertPatternToMatrix(sparse::IMatrix<int, Value>* p
             pJ->put(e.row, e.col, Value {});
 }
 
+void EvaluatorSparseMatrix::collectPattern(std::vector<int>& rows, std::vector<int>& cols,
+                                           std::vector<std::size_t>* pFirsts) const
+{
+    rows.clear();
+    cols.clear();
+    rows.reserve(_entries.size());
+    cols.reserve(_entries.size());
+    for (const Entry& e : _entries)
+    {
+        if (pFirsts)
+            pFirsts->push_back(cols.size());
+        if (e.col >= 0)
+            cols.push_back(e.col);
+        else
+            e.pEvaluator->collectBranchColumns(cols);
+        rows.resize(cols.size(), e.row);
+    }
+    if (pFirsts)
+        pFirsts->push_back(cols.size());
+}
+
 bool EvaluatorSparseMatrix::setPatternOf(sparse::ISolver<Value, int>* pSolver)
 {
     // A new solver's places: the batches go back to the entries' order first.
@@ -132,23 +153,11 @@ bool EvaluatorSparseMatrix::setPatternOf(sparse::ISolver<Value, int>* pSolver)
     _writesEveryPlaceOnce = false;
     if (_batchesAtPlaces)
         setBatched(true);
-    // Entry i has the pattern entries firsts[i] .. firsts[i + 1] - 1.
     std::vector<std::size_t> firsts;
+    firsts.reserve(_entries.size() + 1);
     std::vector<int> rows;
     std::vector<int> cols;
-    firsts.reserve(_entries.size() + 1);
-    rows.reserve(_entries.size());
-    cols.reserve(_entries.size());
-    for (const Entry& e : _entries)
-    {
-        firsts.push_back(cols.size());
-        if (e.col >= 0)
-            cols.push_back(e.col);
-        else
-            e.pEvaluator->collectBranchColumns(cols);
-        rows.resize(cols.size(), e.row);
-    }
-    firsts.push_back(cols.size());
+    collectPattern(rows, cols, &firsts);
     if (!pSolver->setPattern(rows.data(), cols.data(), rows.size()))
         return false;
     const int* places = pSolver->places();

@@ -56,6 +56,11 @@ public:
     // entries, whose places depend on their conditions, are left out.
     void insertPatternToMatrix(sparse::IMatrix<int, Value>* pJ) const;
 
+    // The places of every entry, of every branch of the branch entries
+    // too: (rows[k], cols[k]), a place once per entry that has it; with
+    // pFirsts, entry i has the places (*pFirsts)[i] to (*pFirsts)[i + 1] - 1.
+    void collectPattern(std::vector<int>& rows, std::vector<int>& cols,
+                        std::vector<std::size_t>* pFirsts = nullptr) const;
     // Gives the solver the places of every entry (of every branch of the
     // branch entries, so that the pattern stays whichever branch is taken)
     // to analyse, and keeps the place of each in its value array. False

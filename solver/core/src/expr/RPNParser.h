@@ -56,6 +56,18 @@ public:
     // The next token of text from the read position on: its text (a view into
     // text) and its type (0 for a character that starts no token).
     void getNextToken(const char* text, std::string_view& tokenText, Token::Type& type);
+    // Every token of text in order, as the lexer cuts them, none resolved or
+    // refused: onToken(type, text) for each.
+    template <typename F>
+    void scanTokens(const char* text, F&& onToken)
+    {
+        _readPos = 0;
+        std::string_view tokenText;
+        Token::Type type;
+        for (getNextToken(text, tokenText, type); type != Token::Type::END_OF_LINE; getNextToken(text, tokenText, type))
+            onToken(type, tokenText);
+        _readPos = 0;
+    }
 
     // Model-text path: the tokens of the expression record at it, from its
     // first token plus offset up to min(record count, upperBound).
@@ -118,6 +130,9 @@ public:
     bool _reportUnknownWords = true;
 
 protected:
+    // A word that names nothing, where a reader of texts knows what its
+    // author meant: an entry that says so, and true. rest: the text after it.
+    virtual bool explainUnknownWord(const char* /*word*/, const char* /*rest*/) { return false; }
     // The symbol index of model-text variable id (2 id with conjugates kept).
     int variableIndexOf(int id) const;
     // The same for a variable of the parent model, by the parent's own layout.

@@ -59,13 +59,19 @@ void SolverData::translateAndAdd(const char* key, std::uint32_t line, std::uint3
 // Found by a walk of the list: only a failed build asks.
 std::uint32_t SolverData::buildColumn() const
 {
-    if (!pBuildAt || !pLexedTokens || !pTokenColumns)
-        return logColumn;
+    const std::uint32_t column = columnOf(pBuildAt);
+    return column ? column : logColumn;
+}
+
+std::uint32_t SolverData::columnOf(const TokenList::_tEntry* pEntry) const
+{
+    if (!pEntry || !pLexedTokens || !pTokenColumns)
+        return 0;
     std::size_t index = 0;
     for (const TokenList::_tEntry* p = pLexedTokens->getFirstEntry(); p; p = p->pNext, ++index)
-        if (p == pBuildAt)
-            return index < pTokenColumns->size() && (*pTokenColumns)[index] ? (*pTokenColumns)[index] : logColumn;
-    return logColumn;
+        if (p == pEntry)
+            return index < pTokenColumns->size() ? (*pTokenColumns)[index] : 0;
+    return 0;
 }
 
 // Only variables and parameters have names; an embedded parameter does not.

@@ -119,6 +119,8 @@ struct SolverData
 
     // The column of the token the tree builder stands at, else logColumn.
     std::uint32_t buildColumn() const;
+    // The source column of a lexed token; 0 where none is known.
+    std::uint32_t columnOf(const TokenList::_tEntry* pEntry) const;
 
     const char* getSymbolNameForLog(int index) const;
     // The name of a symbol of this or the parent model; "-" when it has none.

@@ -215,7 +215,10 @@ bool RPNParser::resolveWord(std::string_view word, Token& token)
     else
     {
         _unknownWord = _word;
-        if (_reportUnknownWords)
+        // An explained word is named so wherever it stands, in a branch too.
+        if (explainUnknownWord(w, word.data() + word.size()))
+            _unknownWord.clear();
+        else if (_reportUnknownWords)
             _pSolverData->appendError("Unknown variable or parameter: @", w);
         return false;
     }

@@ -62,6 +62,9 @@ struct ExpressionTree::Builder
     // The last bound of a lim that must close its arguments: what follows
     // it, but ')', makes the bound an expression.
     const TokenList::_tEntry* pLimBound = nullptr;
+    // The binary operator read last, for "**", which other languages read
+    // as a power.
+    const TokenList::_tEntry* pLastOperator = nullptr;
 
     bool fail(const char* key, std::uint8_t code, const char* argument = nullptr)
     {
@@ -179,6 +182,16 @@ struct ExpressionTree::Builder
         return tree.bindNots();
     }
 
+    // The token at hand stands right after a '*', as the second of "**".
+    bool followsStar() const
+    {
+        if (!pLastOperator || pLastOperator->value.type != T::MULT)
+            return false;
+        const SolverData& data = *tree._pSolverData;
+        const std::uint32_t column = data.columnOf(pLastOperator);
+        return column && data.columnOf(it.getEntry()) == column + 1;
+    }
+
     bool onOperator(const Token& t)
     {
         if (t.type == T::PLUS && skipUnaryPlus)
@@ -190,6 +203,8 @@ struct ExpressionTree::Builder
             return fail("@ET.OperAfterUnOp", 100, text);
         if (state != State::AfterOperand)
         {
+            if (t.type == T::MULT && state == State::AfterOperator && followsStar())
+                return fail("@ET.PowerIsCaret", 2);
             if (t.type != T::NOT)
                 return fail("@ET.OperAfterOper", 2, text);
             tree._opStack.push(nodeOf(t));
@@ -201,6 +216,7 @@ struct ExpressionTree::Builder
         }
         ++tree._noOfTokens;
         state = State::AfterOperator;
+        pLastOperator = it.getEntry();
         skipUnaryPlus = false;
         return tree.srediStack(nodeOf(t));
     }

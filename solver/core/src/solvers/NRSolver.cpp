@@ -386,8 +386,12 @@ struct NRSolver::Pass
     {
         s.beginPass(number);
         if (!s.factoriseJacobian())
-            return s.finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, "@SC.ErrFactorize",
-                            "@SC.ErrFactorizeSub");
+        {
+            s.finish(S::FactorizationError, sc::ISolutionBuffer::Failed, false, "@SC.ErrFactorize",
+                     "@SC.ErrFactorizeSub");
+            s.explainSingularPattern();
+            return S::FactorizationError;
+        }
         if (s._precision > norm)
             s._status = S::OK;
         s.writeStatus();

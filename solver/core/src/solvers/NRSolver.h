@@ -108,6 +108,10 @@ protected:
     // Logs key, whose sentence begins with the row's kind and number, at the
     // row's line, as the run's failure.
     void reportRowFailure(const char* key, const RowOrigin& origin) const;
+    // After a first factorisation that failed: when the Jacobian's pattern
+    // is singular whatever the values, which variables no equation
+    // determines and which equations add none.
+    void explainSingularPattern() const;
     static constexpr const char* nonFiniteAtStart = "@SC.ResidualNotFinite";
     static constexpr const char* nonFiniteAfterStep = "@SC.ResidualNotFiniteAfterStep";
 

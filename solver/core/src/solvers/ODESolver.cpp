@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace SL_NS
 {
@@ -14,6 +16,13 @@ namespace
 {
 using S = sc::Solution;
 
+// A time as a message shows it.
+std::string timeText(double t)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.6g", t);
+    return text;
+}
 } // namespace
 
 // No step until a model, a call or a range run gives one: a step made up
@@ -95,11 +104,14 @@ sc::Solution ODESolver::takeStep(bool)
         return _status;
     }
     evaluatePreProcEquations();
-    if (!heunStep(nextStepTime()))
+    const double from = std::real(time());
+    const Value next = nextStepTime();
+    if (!heunStep(next))
     {
         restoreStepStart();
         _status = S::SolutionError;
-        reportRunFailure("@SC.ODEStateNotFinite");
+        // Where the run blew up, for the smaller step that gets past it.
+        reportRunFailure("@SC.ODEStateNotFinite", timeText(from).c_str(), timeText(std::real(next)).c_str());
         return _status;
     }
     // Once, at the point reached: what the groups assign holds from there,

@@ -271,10 +271,13 @@ void Solver::translateAndAddLog(const char* key, sc::ILog::Type type) const
         _pLog->translateAndAdd(key, type);
 }
 
-void Solver::reportRunFailure(const char* key) const
+void Solver::reportRunFailure(const char* key, const char* first, const char* second) const
 {
     _runFailure = key;
-    translateAndAddLog(key);
+    if (!first)
+        translateAndAddLog(key);
+    else if (_pLog)
+        _pLog->translateAndAdd(key, 0, 0, sc::ILog::Type::Error, first, second, nullptr);
 }
 
 sc::Solution Solver::reportIterationLimit(const char* measure, double value, double bound) const

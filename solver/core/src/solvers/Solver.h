@@ -225,8 +225,9 @@ protected:
     bool repetitionAllowed(unsigned r) const;
     // A run (solve, reset, step) forgets why the one before it failed.
     void clearRunFailure() { _runFailure = nullptr; }
-    // Logs why the run failed and keeps the key for the error text.
-    void reportRunFailure(const char* key) const;
+    // Logs why the run failed and keeps the key for the error text; first
+    // and second fill the "@"s of the key's sentence.
+    void reportRunFailure(const char* key, const char* first = nullptr, const char* second = nullptr) const;
     // The iteration limit ended the run: what the last iteration left
     // (measure, such as "the largest residual", and its value) against the
     // bound that the precision sets, so that a precision below round-off

@@ -212,7 +212,10 @@ bool XmlModelReader::parseAssignmentIf(const TNode& eq, Evaluator* e, Form form,
     const FormTexts& texts = textsOf(form);
     Evaluator* pCondition = _pSolverData->pPools->evaluators.getEntry();
     _collecting = false;
-    if (compileText(condition, pCondition) != 0)
+    _readingCondition = true;
+    const int compiled = compileText(condition, pCondition);
+    _readingCondition = false;
+    if (compiled != 0)
         return fail(texts.badCondition, condition);
     const TNode thenBranch = eq.getChildNode("Then");
     if (thenBranch.isEnd())

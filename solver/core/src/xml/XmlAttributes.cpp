@@ -2,6 +2,7 @@
 // and flags are taken in: an expression as a line of model text would be, a
 // name as a model-text declaration would hold it, a number whole, a flag as
 // model text reads a flag's value.
+#include <compile/CompileTarget.h>
 #include <expr/SolverData.h>
 #include <mu/NumberParser.h>
 #include <sc/FlagRule.h>
@@ -11,8 +12,11 @@
 #include <xml/XmlModelReader.h>
 #include <xml/XmlText.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace SL_NS
@@ -25,6 +29,35 @@ std::optional<std::string_view> XmlModelReader::expressionOf(const td::StringExt
         return text.substr(0, check.end);
     failChecked(check, attribute);
     return std::nullopt;
+}
+
+bool XmlModelReader::explainUnknownWord(const char* word, const char* rest)
+{
+    if (_readingCondition && std::strcmp(word, "then") == 0)
+    {
+        fail("A condition takes no then: its branch is the Then element [@]", "@ML.ThenInIf");
+        return true;
+    }
+    // base. names the parent's symbol that an assignment sets; an
+    // expression of a child reads its own symbols.
+    const std::string_view base = parentPrefix.substr(0, parentPrefix.size() - 1);
+    if (!solver()._parentSolver || *rest != '.' || word != base)
+        return false;
+    const char* name = rest + 1;
+    std::size_t n = 0;
+    while (name[n] && (std::isalnum(static_cast<unsigned char>(name[n])) || name[n] == '_'))
+        ++n;
+    const std::string symbol(name, n);
+    if (isSharedParam(symbol.c_str()))
+        fail("Write @ for base.@: a child reads its parent's parameters under their own names, and base. "
+             "begins only the target of an assignment, which sets the parent's symbol (base.@ = ...)",
+             symbol.c_str(), symbol.c_str(), symbol.c_str());
+    else
+        fail("A child reads none of its parent's variables (base.@): base. begins only the target of an "
+             "assignment, which sets the parent's symbol (base.@ = ...); a child reads its parent's "
+             "parameters under their own names",
+             symbol.c_str(), symbol.c_str());
+    return true;
 }
 
 template <typename TText>

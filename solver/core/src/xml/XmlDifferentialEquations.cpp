@@ -32,6 +32,9 @@ bool XmlModelReader::getDiffEqVariableName(const td::StringExt* pFx, DiffEquatio
     if (sign == std::string_view::npos || sign == 0)
         return fail("Missing equation sign in ODE equation: @", *pFx);
     std::string_view name = trimmed(text.substr(0, sign));
+    if (const std::string state(sc::stateOfDerivativeRatio(name)); !state.empty())
+        return fail("A derivative is written @' = f, not d@/dt = f [@]: @", state.c_str(), state.c_str(),
+                    "@ML.DerivativeAsRatio", *pFx);
     if (name.size() > maxNameLength + 1)
         return fail("Variable name in ODE equation too long. Eq=@", *pFx);
     eq.integral = name.empty() || name.back() != '\'';

@@ -19,8 +19,12 @@ bool XmlModelReader::parseODEModel(const TNode& model)
         !parseVarsAndParams(model.getChildNode("Vars"), model.getChildNode("Params")))
         return false;
     if (nEquations != unsigned(_nVars))
-        return fail("Number of unknows and number of equations do not match: @ differential equations for @ variables",
-                    nEquations, _nVars);
+    {
+        fail("Number of unknows and number of equations do not match: @ differential equations for @ variables",
+             nEquations, _nVars);
+        explainSectionCount(model, {{"ODEqs", SectionReads::State}}, false, true);
+        return false;
+    }
     _nEquations = nEquations;
     return checkStateVariables(eq) && parseRightHandSides(eq) && parseGroups(model) && parseInitModels(model);
 }
@@ -56,10 +60,14 @@ bool XmlModelReader::parseDAEModel(const TNode& model)
     // state, transfer function and algebraic equation, as the rows and the
     // symbols of stages and of transfer functions' states pair up.
     if (nRows != unsigned(_nVars))
-        return fail("Number of unknows and number of equations do not match: @ equations (ODEqs, NLEqs and TFs "
-                    "together) for @ variables",
-                    ode.getCounter() + nNLEqs + tf.getCounter(),
-                    model.getChildNode("Vars").getChildNode("Var").getCounter());
+    {
+        fail("Number of unknows and number of equations do not match: @ equations (ODEqs, NLEqs and TFs together) "
+             "for @ variables",
+             ode.getCounter() + nNLEqs + tf.getCounter(), model.getChildNode("Vars").getChildNode("Var").getCounter());
+        explainSectionCount(model, {{"ODEqs", SectionReads::State}, {"TFs", SectionReads::Output}, {"NLEqs"}}, false,
+                            true);
+        return false;
+    }
     _nEquations = nRows;
     reserveEquations('F', nRows);
     unsigned row = 0;

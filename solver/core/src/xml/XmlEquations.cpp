@@ -142,6 +142,9 @@ bool XmlModelReader::readWeight(const TNode& eq, double& weight)
         weight = mu::toDouble(text.c_str());
         return weight >= 0 || fail("Weight of a measurement equation cannot be negative! w=@", text.c_str());
     }
+    // .5 is refused as a number everywhere, not looked up as a name.
+    if (!expressionOf(*pWeight, sc::ExpressionRole::StartValue))
+        return false;
     const int symbol = findSymbol(text.c_str());
     if (symbol < 0 || symbol >= _nVars + _nParams)
         return fail("Variable was not declared:@", text.c_str());
@@ -188,8 +191,10 @@ bool XmlModelReader::parseIfEquation(const TNode& eq, ExpressionTree& tree, unsi
     if (!expressionOf(cond, sc::ExpressionRole::Condition))
         return false;
     ExpressionTree* pCondition = newTree();
-    if (parse(condition) != int(Token::Type::END_OF_LINE) ||
-        !pCondition->makeExpressionTree(&getTokenList(), sc::ExpressionType::If))
+    _readingCondition = true;
+    const bool lexed = parse(condition) == int(Token::Type::END_OF_LINE);
+    _readingCondition = false;
+    if (!lexed || !pCondition->makeExpressionTree(&getTokenList(), sc::ExpressionType::If))
         return fail("Syntax error in conditition statement: @", condition);
     tree._kind = ExpressionTree::Kind::IfThenElse;
     tree._condET = pCondition;

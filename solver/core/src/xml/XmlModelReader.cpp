@@ -189,7 +189,11 @@ bool XmlModelReader::parseNRModelFromNode(const TNode& model)
         return fail("Missing Eq node in NLEqs!");
     const unsigned nEquations = eq.getCounter();
     if (!solver().isDerivTestMode() && nEquations != unsigned(_nVars))
-        return fail("Detected @ variables and @ equations!", _nVars, nEquations);
+    {
+        fail("Detected @ variables and @ equations!", _nVars, nEquations);
+        explainSectionCount(model, {{"NLEqs"}}, true, true);
+        return false;
+    }
     _nEquations = nEquations;
     reserveEquations('F', nEquations);
     return parseNLEquations(eq, 'F') && writeEquationPrograms() && parseGroups(model) && parseInitModels(model);
@@ -212,8 +216,11 @@ bool XmlModelReader::parseWLSModel(const TNode& model, dense::DiagMatrix<double>
     const unsigned nMeasurements = eq.getCounter();
     const unsigned nUnknowns = unsigned(solver()._conjVars ? _nVars / 2 : _nVars);
     if (nMeasurements < nUnknowns)
-        return fail("Number of equations < number of variables: @ measurements for @ variables", nMeasurements,
-                    nUnknowns);
+    {
+        fail("Number of equations < number of variables: @ measurements for @ variables", nMeasurements, nUnknowns);
+        explainSectionCount(model, {{"MeasEqs"}, {"ECs"}}, false, false);
+        return false;
+    }
     _nEquations = nMeasurements;
     weights.reserve(int(nMeasurements));
     const TNode constraint = model.getChildNode("ECs").getChildNode("Eq");

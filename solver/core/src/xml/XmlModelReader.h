@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,8 @@ private:
     // role, without its comment: what model text would read of the line.
     // None after an entry.
     std::optional<std::string_view> expressionOf(const td::StringExt& attribute, sc::ExpressionRole role);
+    // "then" after a condition, and base.x read in a child's expression.
+    bool explainUnknownWord(const char* word, const char* rest) override;
     // The entry of a fault that model text gives a key, at its column in
     // the attribute's text; false.
     template <typename TText>
@@ -257,6 +260,28 @@ private:
     bool hasConstantCoefficients(const TFText& text);
     bool failTransferFunction(const TFText& text, TFFault fault);
 
+    // After a count of equations that differs from that of the variables,
+    // as model text tells it: which variables no equation determines and
+    // which equations add none. An Eq of a section reads the symbols of its
+    // texts (its fx, its branches' fx), or only the state of x' = f or the
+    // output of a transfer function. The unknowns are the solver's variables
+    // (z and #z with conjugates) when bySymbol, else the declared ones;
+    // without withSurplus only what is missing.
+    enum class SectionReads : std::uint8_t
+    {
+        Texts,
+        State,
+        Output
+    };
+    struct SectionRows
+    {
+        const char* section;
+        SectionReads reads = SectionReads::Texts;
+    };
+    template <typename TNode>
+    void explainSectionCount(const TNode& model, std::initializer_list<SectionRows> sections, bool bySymbol,
+                             bool withSurplus);
+
     // Equations.
     // Room for n equations of a kind and their Jacobian entries.
     void reserveEquations(char kind, unsigned n);
@@ -345,6 +370,7 @@ private:
     std::vector<TFText> _tfTexts;         // of _tfs, in their order
     std::string _name;                    // an assignment's target
     unsigned _depth;
+    bool _readingCondition = false; // a cond's text is being lexed
 };
 
 template <typename... Args>

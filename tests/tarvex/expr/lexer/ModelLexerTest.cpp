@@ -108,7 +108,7 @@ TEST_F(ModelLexer, Errors)
     };
     const Case cases[] = {
         {"x + = 1", "@SC.OperatorAfter=", 5},        {"x = y = 1", "@SC.Double=", 7},
-        {"x % 2 = 1", "@SC.UnexpectedToken", 3},     {"x ^= 2", "@SC.UnexpectedToken", 3},
+        {"x % 2 = 1", "@SC.UnexpectedToken", 3},     {"x ^= 2", "@SC.AssignSignInEquation", 3},
         {"sin x = 1", "@SC.Missing(AfterFnName", 5}, {"x + s = 1", "@SC.UnexpectedToken", 5},
     };
     std::string body;

@@ -151,7 +151,8 @@ const RefusedModel s_refused[] = {
      "(0,NLEqs):A second '=' in one equation [@SC.Double=], column 7: x = 2 += 3\n"
      "(0,NLEqs):Cannot parse equation: x = 2 += 3\n(0,NLEqs):Eq#: 0"},
     {"'+=' as an equation's sign", "NR", nr("<Eq fx=\"x += 2\"/>"),
-     "(0,NLEqs):An assignment operator in an equation [@SC.UnexpectedToken], column 3: x += 2\n"
+     "(0,NLEqs):An assignment operator in an equation, which is written with '=' [@SC.AssignSignInEquation], "
+     "column 3: x += 2\n"
      "(0,NLEqs):Cannot parse equation: x += 2\n(0,NLEqs):Eq#: 0"},
     {"second '=' in an assignment", "NR", nr("<Eq fx=\"x = 1\"/>", "<PreProc><Eq fx=\"p = 2 = 3\"/></PreProc>"),
      "(0,PreProc):A second assignment operator in one assignment [@SC.TwoAssignmentOperators], column 7: p = 2 = 3\n"

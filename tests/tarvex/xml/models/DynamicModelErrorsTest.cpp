@@ -142,11 +142,15 @@ TEST(XmlDynamicModelErrors, TransferFunctions)
                                                     eq("y/u = (s^2+1)/(s+1)") + "</TFs><NLEqs>" + eq("u = 1") +
                                                     eq("w = 1") + eq("w = 2") + "</NLEqs>"),
          "(0,Other):Number of unknows and number of equations do not match: 4 equations (ODEqs, NLEqs and TFs "
-         "together) for 3 variables"},
+         "together) for 3 variables\n(0,Other):The equations Eq# 1 of NLEqs and Eq# 2 of NLEqs can determine no "
+         "variable but w, which fewer equations determine: remove the equations too many, or declare as a Var a "
+         "parameter they should determine [@CS.EqsOverdetermined]"},
         // u = 1 and two transfer functions for y and u.
         {"an equation too many", tfs(eq("y/u = 1/(s+1)") + eq("u/y = 1/s")),
          "(0,Other):Number of unknows and number of equations do not match: 3 equations (ODEqs, NLEqs and TFs "
-         "together) for 2 variables"},
+         "together) for 2 variables\n(0,Other):The equations Eq# 1 of TFs and Eq# 0 of NLEqs can determine no "
+         "variable but u, which fewer equations determine: remove the equations too many, or declare as a Var a "
+         "parameter they should determine [@CS.EqsOverdetermined]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(loadErrors(dae, c.sections), c.errors + "\n(0,Other):Cannot read the data..") << c.what;
@@ -168,16 +172,22 @@ TEST(XmlDynamicModelErrors, ModelsAndDeclarations)
         {ode,
          {"an equation short", xmlModel(R"(type="ODE")", xy(eq("x' = 1"))),
           "(0,Other):Number of unknows and number of equations do not match: 1 differential equations for 2 "
-          "variables"}},
+          "variables\n(0,Other):No equation determines y: write an equation for each such variable, or declare as a "
+          "Param one "
+          "whose value is given [@CS.VarsWithoutEquation]"}},
         {dae,
          {"an equation short", xmlModel(R"(type="DAE")", xy(eq("x' = 1"))),
           "(0,Other):Number of unknows and number of equations do not match: 1 equations (ODEqs, NLEqs and TFs "
-          "together) for 2 variables"}},
+          "together) for 2 variables\n(0,Other):No equation determines y: write an equation for each such variable, or "
+          "declare as a Param one "
+          "whose value is given [@CS.VarsWithoutEquation]"}},
         // The counts are the author's, not the stage variables' (2 for x).
         {dae,
          {"an equation short with stages", xmlModel(R"(type="DAE" method="RK4")", xy(eq("x' = 1"))),
           "(0,Other):Number of unknows and number of equations do not match: 1 equations (ODEqs, NLEqs and TFs "
-          "together) for 2 variables"}},
+          "together) for 2 variables\n(0,Other):No equation determines y: write an equation for each such variable, or "
+          "declare as a Param one "
+          "whose value is given [@CS.VarsWithoutEquation]"}},
         {dae,
          {"empty ODEqs", xmlModel(R"(type="DAE")", xy("", "<NLEqs>" + eq("x = 1") + eq("y = 1") + "</NLEqs>")),
           "(0,Other):Missing both ODE and TF equaitons in DAE model!"}},

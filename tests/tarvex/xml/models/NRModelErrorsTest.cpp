@@ -50,7 +50,8 @@ TEST(XmlNRModelErrors, RootAndCounts)
         {"empty domain", xmlModel(R"(type="NR" domain="")", ""), "(0,Other):Numeric type is not 'real'"},
         {"3 variables, 2 equations", real(R"(<Vars><Var name="a"/><Var name="b"/><Var name="c"/></Vars>
                  <NLEqs><Eq fx="a = 1"/><Eq fx="b = 1"/></NLEqs>)"),
-         "(0,Other):Detected 3 variables and 2 equations!"},
+         "(0,Other):Detected 3 variables and 2 equations!\n(0,Other):No equation determines c: write an equation for "
+         "each such variable, or declare as a Param one whose value is given [@CS.VarsWithoutEquation]"},
         {"no NLEqs", real(R"(<Vars><Var name="x"/></Vars>)"), "(0,Other):Missing NLEqs node!"},
         {"NLEqs without Eq", real(R"(<Vars><Var name="x"/></Vars><NLEqs/>)"), "(0,Other):Missing Eq node in NLEqs!"},
         {"no Vars", real(R"(<NLEqs><Eq fx="1 = 1"/></NLEqs>)"), "(0,Other):Missing declation of variables!"},
@@ -191,6 +192,43 @@ TEST(XmlNRModelErrors, Limits)
     expectErrors(cases);
 }
 
+// base. begins only a child's assignment target: an expression of the
+// child reads its parent's parameters under their own names, and none of
+// its variables. The text read base.a as the unknown word base.
+TEST(XmlNRModelErrors, AChildReadsItsParentsParametersByTheirNames)
+{
+    auto child = [](const std::string& equation) {
+        return real(R"(<Vars><Var name="x"/></Vars><Params><Param name="a" val="5"/><Param name="p"/></Params>
+                       <NLEqs><Eq fx="x = p + 1"/></NLEqs><Init><Model name="c" type="NR" domain="real">
+                       <Vars><Var name="u" val="1"/></Vars><NLEqs><Eq fx=")" +
+                    equation + R"("/></NLEqs><PostProc><Eq fx="base.p = u"/></PostProc></Model></Init>)");
+    };
+    const std::string childFailed = "\n(1,NLEqs):Eq#: 0\n(0,Init):Cannot initialize child solver of type='NR' for "
+                                    "model name= 'c'\n(0,Init):Eq#: 0";
+    const Case cases[] = {
+        {"a parent's parameter as base.a", child("u^2 = base.a + 4"),
+         "(1,NLEqs):Write a for base.a: a child reads its parent's parameters under their own names, and base. begins "
+         "only the target of an assignment, which sets the parent's symbol (base.a = ...)\n"
+         "(1,NLEqs):Syntax error in equation: u^2 = base.a + 4\n(1,NLEqs):Cannot parse equation: u^2 = base.a + 4" +
+             childFailed},
+        {"a parent's variable as base.x", child("u^2 = base.x + 4"),
+         "(1,NLEqs):A child reads none of its parent's variables (base.x): base. begins only the target of an "
+         "assignment, which sets the parent's symbol (base.x = ...); a child reads its parent's parameters under "
+         "their own names\n(1,NLEqs):Syntax error in equation: u^2 = base.x + 4\n(1,NLEqs):Cannot parse equation: "
+         "u^2 = base.x + 4" +
+             childFailed},
+    };
+    expectErrors(cases);
+    // u^2 = 9 from u = 1, to the child's precision of 1e-6, handed to the
+    // parent as p: x = p + 1.
+    onBothRoads(nr, child("u^2 = a + 4"), [](XmlSolver<double>& s) {
+        ASSERT_TRUE(s.ok) << s.errors();
+        EXPECT_EQ(s->solve(), sc::Solution::OK);
+        EXPECT_NEAR(s.value("p"), 3, 1e-6);
+        EXPECT_NEAR(s.value("x"), 4, 1e-6);
+    });
+}
+
 TEST(XmlNRModelErrors, ChildModels)
 {
     auto init = [](const std::string& models) { return withX("<Init>" + models + "</Init>"); };
@@ -235,7 +273,8 @@ TEST(XmlNRModelErrors, ChildModels)
                  <Model name="b" type="NR" domain="real">
                    <Vars><Var name="y"/><Var name="z"/></Vars><NLEqs><Eq fx="y = 2"/></NLEqs>
                  </Model>)"),
-         "(2,Other):Detected 2 variables and 1 equations!\n"
+         "(2,Other):Detected 2 variables and 1 equations!\n(2,Other):No equation determines z: write an equation "
+         "for each such variable, or declare as a Param one whose value is given [@CS.VarsWithoutEquation]\n"
          "(0,Init):Cannot initialize child solver of type='NR' for model name= 'b'\n(0,Init):Eq#: 1"},
     };
     expectErrors(cases);
@@ -315,7 +354,10 @@ TEST(XmlNRModelErrors, ComplexDomain)
     // Conjugate variables double the unknowns: z and its conjugate.
     EXPECT_EQ(loadErrors(cnr, xmlModel(R"(type="NR" domain="cmplx")",
                                        R"(<Vars conj="True"><Var name="z"/></Vars><NLEqs><Eq fx="z = 1"/></NLEqs>)")),
-              "(0,Other):Detected 2 variables and 1 equations!" + readFailed);
+              "(0,Other):Detected 2 variables and 1 equations!\n(0,Other):With conjugate variables each variable z "
+              "is two unknowns, z and #z, and no equation determines #z: write the conjugates of the equations that "
+              "fix z, or Vars conj=\"false\" when no equation uses conj [@CS.ConjugatesWithoutEquation]" +
+                  readFailed);
 }
 
 TEST(XmlNRModelErrors, DocumentThatDoesNotParse)
