@@ -457,8 +457,9 @@ constexpr Entry s_logged[] = {
     {"@SC.StepAfterFailedReset", "the last reset failed: no step is made until a reset succeeds"},
     {"@SC.ODEStateNotFinite",
      "a state became infinite or not a number in the step from t = @ to t = @, which is not taken: an explicit "
-     "method is stable only for a step below about twice the shortest time constant of the model; make dTime "
-     "smaller, or solve a stiff model as type = DAE"},
+     "method is stable only for a step below about twice the shortest time constant of the model; the values "
+     "grew for many steps before, so start again from an earlier point with a smaller dTime, or solve a stiff "
+     "model as type = DAE"},
     {"@SC.NoTimeParams", "a dynamic model or sub-model needs the time t and the time step dT among its parameters"},
     {"@SC.NoConsumer", "a run over a time range needs a consumer for its points"},
     {"@SC.EndBeforeStart", "the time range ends before it starts: a run steps forward from t0 to t1 (t1 equal to t0 "

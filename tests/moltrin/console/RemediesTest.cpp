@@ -399,8 +399,9 @@ TEST(Remedies, AnExplicitStepThatBlowsUpNamesItsTimeAndTheRemedy)
     const std::string text = ode("  dTime = 1\n", "x' = -1000*x");
     const std::string line =
         "Error! a state became infinite or not a number in the step from t = 54 to t = 55, which is not taken: an "
-        "explicit method is stable only for a step below about twice the shortest time constant of the model; make "
-        "dTime smaller, or solve a stiff model as type = DAE [@SC.ODEStateNotFinite]";
+        "explicit method is stable only for a step below about twice the shortest time constant of the model; the "
+        "values grew for many steps before, so start again from an earlier point with a smaller dTime, or solve a "
+        "stiff model as type = DAE [@SC.ODEStateNotFinite]";
     const Lines fromText = printedFor(Object::ODE, text, Source::String, 60);
     EXPECT_TRUE(holds(fromText, line)) << testing::PrintToString(fromText);
     const Lines fromXml = printedForXml(xmlFromModelText(text), 60);
