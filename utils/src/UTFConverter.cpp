@@ -366,4 +366,15 @@ bool UTFConverter::isLegalUTF8(const unsigned char* source, int length)
     }
     return true;
 }
+
+unsigned UTFConverter::legalSequenceLength(const unsigned char* text)
+{
+    const int length = trailingBytes(text[0]) + 1;
+    for (int i = 1; i < length; ++i)
+    {
+        if ((text[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    return isLegalUTF8(text, length) ? static_cast<unsigned>(length) : 0;
+}
 } // namespace mu

@@ -55,5 +55,10 @@ public:
     // byte says (any other length is illegal): trailing bytes 0x80..0xBF, no
     // overlong form, no surrogate, nothing above U+10FFFF.
     static bool isLegalUTF8(const unsigned char* source, int length);
+
+    // The length of the well-formed sequence that begins text, 0 when it
+    // begins none. Nothing is read past the first byte that is no trailing
+    // byte, so a NUL ends a text safely.
+    static unsigned legalSequenceLength(const unsigned char* text);
 };
 } // namespace mu

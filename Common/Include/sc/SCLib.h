@@ -143,17 +143,31 @@ extern td::BYTE s_tagPosition;
 // The domain attribute value that makes a model complex.
 extern td::String s_strComplexAttribValue;
 
-// Filling may be repeated and may run on several threads at once: a function
-// set that holds entries is kept as the first fill made it. The group,
-// attribute and reserved-word setters add what their table lacks, so a wider
-// range widens a naming that the default fill made (the plot words); a fill
-// that adds nothing changes nothing. A setter that refuses its arguments
-// returns false and changes nothing: a naming not reserved, a table asked for
-// before setDefaultDataForAllNamings filled the common lists, a range or a set
-// past its table, a name no key can hold (1 to 9 bytes), a null name array
-// with a count above 0. Loads read the tables without the lock: a host widens
-// a naming, or calls reserveNamings with another count (which empties every
-// naming), before any load runs.
+// Filling may be repeated and may run on several threads at once. A setter
+// returns true only when the tables then hold what it was asked for; one
+// that returns false has changed nothing. The setters have no logger: the
+// answer is the report, and the causes of a false are these.
+// - A function set is filled once, by its first list: its values number the
+//   functions the compiler calls, so a second list cannot be laid over it.
+//   A later list gets true when the set holds each of its names at the
+//   index asked for (the default fill again, or a part of it), false when
+//   the set lacks a name or holds it at another index.
+// - The group, attribute and reserved-word setters add what their table
+//   lacks, so a wider range widens a naming that the default fill made (the
+//   plot words); a fill that adds nothing changes nothing.
+// - The logical words, numeric types and special constants add the names
+//   their table lacks; a name it holds keeps its value, so a list that
+//   gives one another value is refused.
+// - Refused in every setter: a naming not reserved, a table asked for
+//   before setDefaultDataForAllNamings filled the common lists, a range or
+//   a set past its table, a range that ends before it begins, a name no key
+//   can hold (1 to 9 bytes), a null name array with a count above 0, a list
+//   that gives one name two values, and a value of no meaning there (a
+//   logical word for an operator other than not, or, and, xor; a numeric
+//   type or a special constant past its enumeration).
+// Loads read the tables without the lock: a host widens a naming, or calls
+// reserveNamings with another count (which empties every naming), before
+// any load runs.
 void reserveNamings(td::UINT2 n);
 void setDefaultDataForAllNamings();
 // Fills the naming's tables that are still empty with the default
@@ -177,7 +191,9 @@ bool setCommonGroupNames(td::UINT2 naming, std::initializer_list<Group> groups);
 bool setLogicalLabels(std::initializer_list<_tokLab> labels);
 bool setNumericTypeLabels(std::initializer_list<_ntLab> labels);
 bool setSpecialConstants(std::initializer_list<_SpecConstInf> constants);
-void setComplexDomainAttribEnumPos(td::UINT2 naming, int pos);
+// The enumerated value at pos names the complex domain; false, and the name
+// kept, for a position that names no value.
+bool setComplexDomainAttribEnumPos(td::UINT2 naming, int pos);
 
 // Empty for a set past Complex and a naming not reserved.
 td::String getFunctionName(FunctionSet labelID, td::UINT4 index, td::UINT2 naming);

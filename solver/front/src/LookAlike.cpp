@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <mu/UTFConverter.h>
 #include <sc/LookAlike.h>
 
 namespace sc
@@ -158,19 +159,18 @@ constexpr bool sortedAndApart()
 }
 static_assert(sortedAndApart(), "the look-alikes are searched by halving");
 
-// The code point of a whole UTF-8 sequence of two to four bytes, 0 for any
-// other: every look-alike lies there. A NUL is no continuation byte, so
-// nothing past the end of a text is read.
+// The code point of a well-formed UTF-8 sequence of two to four bytes, 0
+// for any other: every look-alike lies there, and an overlong form of one
+// (E0 82 A0 for a no-break space) is no character at all.
 std::uint32_t codePointAt(const unsigned char* p)
 {
-    auto follows = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-    if ((p[0] & 0xE0) == 0xC0 && follows(p[1]))
-        return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-    if ((p[0] & 0xF0) == 0xE0 && follows(p[1]) && follows(p[2]))
-        return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-    if ((p[0] & 0xF8) == 0xF0 && follows(p[1]) && follows(p[2]) && follows(p[3]))
-        return (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
-    return 0;
+    switch (mu::UTFConverter::legalSequenceLength(p))
+    {
+    case 2: return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    case 3: return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    case 4: return (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+    default: return 0;
+    }
 }
 } // namespace
 

@@ -175,18 +175,97 @@ void bulkFill(cnt::Dictionary<td::StrKey, V>& dict, td::UINT4 nToCome, Fill fill
     dict.endBulkUpdate();
 }
 
-// A list with a name no key can hold is refused whole.
-template <typename V, typename Label, typename GetValue>
-bool addLabels(cnt::Dictionary<td::StrKey, V>& dict, const Label* labels, size_t count, GetValue value)
+// Names with the values a setter is asked to give them.
+template <typename V>
+using Entries = std::vector<std::pair<td::StrKey, V>>;
+
+// Sorts the entries by name and keeps each name once; false when the list
+// gives a name two values, which no dictionary can hold.
+template <typename V>
+bool oneValueEach(Entries<V>& entries)
 {
-    if (!areKeyNames(labels, count))
+    const auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto sameName = [](const auto& a, const auto& b) { return a.first == b.first; };
+    std::sort(entries.begin(), entries.end(), byName);
+    const auto clash = std::adjacent_find(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+        return sameName(a, b) && !(a.second == b.second);
+    });
+    if (clash != entries.end())
         return false;
-    if (count > 0)
-        bulkFill(dict, static_cast<td::UINT4>(count), [&] {
-            for (size_t i = 0; i < count; ++i)
-                dict.insert(labelKey(labels[i].text), value(labels[i]));
-        });
+    entries.erase(std::unique(entries.begin(), entries.end(), sameName), entries.end());
     return true;
+}
+
+template <typename V>
+void insertAll(cnt::Dictionary<td::StrKey, V>& dict, const Entries<V>& entries)
+{
+    if (!entries.empty())
+        bulkFill(dict, static_cast<td::UINT4>(entries.size()), [&] {
+            for (const auto& [key, value] : entries)
+                dict.insert(key, value);
+        });
+}
+
+// A common label table (logical words, numeric types, special constants)
+// takes the names it lacks. A name it holds keeps its value: a list that
+// would give one another value is refused whole.
+template <typename V>
+bool addEntries(cnt::Dictionary<td::StrKey, V>& dict, Entries<V> entries)
+{
+    if (!oneValueEach(entries))
+        return false;
+    Entries<V> missing;
+    for (const auto& entry : entries)
+    {
+        if (const V* pHeld = dict.findValPtr(entry.first))
+        {
+            if (!(*pHeld == entry.second))
+                return false;
+        }
+        else
+            missing.push_back(entry);
+    }
+    insertAll(dict, missing);
+    return true;
+}
+
+// The text of every label with its value; a list with a name no key can
+// hold, or with a value of no meaning there, is refused whole.
+template <typename V, typename Label, typename GetValue, typename Meaningful>
+bool addLabels(cnt::Dictionary<td::StrKey, V>& dict, const Label* labels, size_t count, GetValue value,
+               Meaningful meaningful)
+{
+    if (!areKeyNames(labels, count) ||
+        !std::all_of(labels, labels + count, [&](const Label& l) { return meaningful(value(l)); }))
+        return false;
+    Entries<V> entries;
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        entries.emplace_back(labelKey(labels[i].text), value(labels[i]));
+    return addEntries(dict, std::move(entries));
+}
+
+// A logical word stands for not, or, and or xor; a numeric type and a
+// special constant are one of their enumeration.
+bool addLogicalWords(cnt::Dictionary<td::StrKey, Token>& dict, const _tokLab* labels, size_t count)
+{
+    return addLabels(
+        dict, labels, count, [](const _tokLab& l) { return l.token; },
+        [](Token t) { return t == Token::Not || t == Token::Or || t == Token::And || t == Token::Xor; });
+}
+
+bool addNumericTypes(const _ntLab* labels, size_t count)
+{
+    return addLabels(
+        s_numericTypeMap, labels, count, [](const _ntLab& l) { return l.type; },
+        [](NumericType t) { return t <= NumericType::Cmplx; });
+}
+
+bool addSpecialConstants(const _SpecConstInf* labels, size_t count)
+{
+    return addLabels(
+        s_specialConstantMap, labels, count, [](const _SpecConstInf& l) { return l.constant; },
+        [](SpecialConstant c) { return c <= SpecialConstant::SolOk; });
 }
 
 // The first name, in stored order, whose value is value; empty when none.
@@ -213,7 +292,7 @@ void fillByPosition(NameIndexMap& dict, const char* const* names, td::UINT4 coun
 
 void addDefaultLogicalWords(cnt::Dictionary<td::StrKey, Token>& dict)
 {
-    addLabels(dict, LogicalLabelTable, std::size(LogicalLabelTable), [](const _tokLab& l) { return l.token; });
+    addLogicalWords(dict, LogicalLabelTable, std::size(LogicalLabelTable));
 }
 
 void addDefaultEmbeddedParams(NameIndexMap& dict)
@@ -222,17 +301,44 @@ void addDefaultEmbeddedParams(NameIndexMap& dict)
              [&dict] { fillByPosition(dict, EmbeddedParamNames, NumberOfEmbeddedParams); });
 }
 
-// Name i of the list gets value i, unless the set already holds names. A
-// set past the two, a naming not reserved or a name no key can hold is
-// refused.
+// Name i of the list with the function index first + i.
+void addByPosition(Entries<int>& entries, const char* const* names, td::UINT4 count, int first = 0)
+{
+    for (td::UINT4 i = 0; i < count; ++i)
+        entries.emplace_back(labelKey(names[i]), first + static_cast<int>(i));
+}
+
+// A function set is filled once, whole: its values number the functions the
+// compiler calls, so a second list cannot be laid over the first. A filled
+// set is kept, and the answer is whether it holds each name of the list at
+// the index asked for (a repeated fill says true, another list false).
+bool fillFunctionSet(NameIndexMap& dict, Entries<int> entries)
+{
+    if (!oneValueEach(entries))
+        return false;
+    if (dict.size() > 0)
+        return std::all_of(entries.begin(), entries.end(), [&dict](const auto& entry) {
+            const int* pHeld = dict.findValPtr(entry.first);
+            return pHeld && *pHeld == entry.second;
+        });
+    insertAll(dict, entries);
+    return true;
+}
+
+NameIndexMap& functionSet(td::UINT2 naming, FunctionSet set)
+{
+    return s_commonFunctions[naming][static_cast<size_t>(set)];
+}
+
+// Name i of the list at index i; a set past the two, a naming not reserved
+// or a name no key can hold is refused.
 bool setFunctionSet(FunctionSet labelID, td::UINT2 naming, const char* const* names, td::UINT4 count)
 {
     if (labelID >= FunctionSet::NA || !namingReserved(naming) || !areKeyNames(names, count))
         return false;
-    NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(labelID)];
-    if (count > 0 && dict.size() == 0)
-        bulkFill(dict, count, [&] { fillByPosition(dict, names, count); });
-    return true;
+    Entries<int> entries;
+    addByPosition(entries, names, count);
+    return fillFunctionSet(functionSet(naming, labelID), std::move(entries));
 }
 
 // Adds to a naming's dictionary the entries descAt(0..count-1) that it lacks,
@@ -259,18 +365,16 @@ void addMissing(cnt::Dictionary<td::StrKey, V>& dict, unsigned count, DescAt des
 
 // Entries from..to-1 of a common name list into a naming's dictionary,
 // beside what it holds: a wider range widens a filled dictionary (the plot
-// words after the default ones). An upper bound of 1 or less adds nothing; a
-// naming not reserved, a list not filled yet or a range past the list is
-// refused.
+// words after the default ones). A naming not reserved, a list not filled
+// yet, a range past the list or one that ends before it begins is refused.
 template <typename V, typename Desc, typename MakeValue>
 bool setRange(cnt::SafeFullVector<cnt::Dictionary<td::StrKey, V>>& maps, td::UINT2 naming,
               const cnt::SafeFullVector<Desc>& list, unsigned first, unsigned last, MakeValue value)
 {
-    if (!namingReserved(naming) || list.size() == 0 || last > list.size())
+    if (!namingReserved(naming) || list.size() == 0 || last > list.size() || first > last)
         return false;
-    if (last > 1 && last > first)
-        addMissing(
-            maps[naming], last - first, [&](unsigned i) -> const Desc& { return list[first + i]; }, value);
+    addMissing(
+        maps[naming], last - first, [&](unsigned i) -> const Desc& { return list[first + i]; }, value);
     return true;
 }
 } // namespace
@@ -347,10 +451,8 @@ void setDefaultDataForAllNamings()
     }
 
     addDefaultLogicalWords(s_logicalTokenMap);
-    addLabels(s_numericTypeMap, NumericTypeLabelTable, std::size(NumericTypeLabelTable),
-              [](const _ntLab& l) { return l.type; });
-    addLabels(s_specialConstantMap, SpecialConstantTable, std::size(SpecialConstantTable),
-              [](const _SpecConstInf& l) { return l.constant; });
+    addNumericTypes(NumericTypeLabelTable, std::size(NumericTypeLabelTable));
+    addSpecialConstants(SpecialConstantTable, std::size(SpecialConstantTable));
 
     addDefaultEmbeddedParams(s_embeddedParamMap);
 }
@@ -362,9 +464,11 @@ bool setDefaultDataForNaming(td::UINT2 naming)
     const FillLock lock(s_fillMutex);
     if (!namingReserved(naming) || !commonTablesFilled())
         return false;
-    setCommonFunctions(FunctionSet::Real, naming, RealFunctionNames, NumberOfRealFunctions);
-    setCommonComplexFunctions(naming, RealFunctionNames, NumberOfRealFunctions, ComplexFunctionNames,
-                              NumberOfComplexFunctions);
+    if (functionSet(naming, FunctionSet::Real).size() == 0)
+        setCommonFunctions(FunctionSet::Real, naming, RealFunctionNames, NumberOfRealFunctions);
+    if (functionSet(naming, FunctionSet::Complex).size() == 0)
+        setCommonComplexFunctions(naming, RealFunctionNames, NumberOfRealFunctions, ComplexFunctionNames,
+                                  NumberOfComplexFunctions);
     if (s_commonGroupMaps[naming].size() == 0)
         setCommonGroupNames(naming, Group::Model, defaultGroupEnd);
     if (s_commonAttribMaps[naming].size() == 0)
@@ -474,39 +578,37 @@ bool setCommonRealFunctions(td::UINT2 naming, const char* const* names, td::UINT
     const FillLock lock(s_fillMutex);
     if (!namingReserved(naming) || !areKeyNames(names, count) || !areKeyNames(additional.begin(), additional.size()))
         return false;
-    NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(FunctionSet::Real)];
-    if (count == 0 || dict.size() > 0)
-        return true;
-    bulkFill(dict, count + static_cast<td::UINT4>(additional.size()), [&] {
-        fillByPosition(dict, names, count);
-        for (const _ARFn& fn : additional)
-            dict.insert(labelKey(fn.text), fn.index);
-    });
-    return true;
+    Entries<int> entries;
+    addByPosition(entries, names, count);
+    for (const _ARFn& fn : additional)
+        entries.emplace_back(labelKey(fn.text), fn.index);
+    return fillFunctionSet(functionSet(naming, FunctionSet::Real), std::move(entries));
 }
 
+// The real names, then the complex ones after them; the positions of the
+// complex "real" and "imag" are the naming's, set by the fill that makes the
+// set.
 bool setCommonComplexFunctions(td::UINT2 naming, const char* const* realNames, td::UINT4 nReal,
                                const char* const* cmplxNames, td::UINT4 nCmplx)
 {
     const FillLock lock(s_fillMutex);
     if (!namingReserved(naming) || !areKeyNames(realNames, nReal) || !areKeyNames(cmplxNames, nCmplx))
         return false;
-    NameIndexMap& dict = s_commonFunctions[naming][static_cast<size_t>(FunctionSet::Complex)];
-    cnt::Array<int, 2>& partIndex = s_cmplxPartIndex[naming];
-    if ((nReal == 0 && nCmplx == 0) || dict.size() > 0)
-        return true;
-    bulkFill(dict, nReal + nCmplx, [&] {
-        fillByPosition(dict, realNames, nReal);
-        for (td::UINT4 j = 0; j < nCmplx; ++j)
-        {
-            const int index = static_cast<int>(nReal + j);
-            dict.insert(labelKey(cmplxNames[j]), index);
-            if (std::strncmp(cmplxNames[j], "real", 4) == 0)
-                partIndex[0] = index;
-            else if (std::strncmp(cmplxNames[j], "imag", 4) == 0)
-                partIndex[1] = index;
-        }
-    });
+    NameIndexMap& dict = functionSet(naming, FunctionSet::Complex);
+    const bool filling = dict.size() == 0;
+    Entries<int> entries;
+    addByPosition(entries, realNames, nReal);
+    addByPosition(entries, cmplxNames, nCmplx, static_cast<int>(nReal));
+    if (!fillFunctionSet(dict, std::move(entries)))
+        return false;
+    for (td::UINT4 j = 0; filling && j < nCmplx; ++j)
+    {
+        const int index = static_cast<int>(nReal + j);
+        if (std::strncmp(cmplxNames[j], "real", 4) == 0)
+            s_cmplxPartIndex[naming][0] = index;
+        else if (std::strncmp(cmplxNames[j], "imag", 4) == 0)
+            s_cmplxPartIndex[naming][1] = index;
+    }
     return true;
 }
 
@@ -553,8 +655,8 @@ bool setCommonGroupNames(td::UINT2 naming, Group from, Group to)
     const FillLock lock(s_fillMutex);
     const unsigned first = static_cast<unsigned>(from);
     const unsigned last = static_cast<unsigned>(to);
-    return fillGroups(naming, last > first ? last - first : 0,
-                      [first](td::UINT4 i) { return static_cast<Group>(first + i); });
+    return last >= first &&
+           fillGroups(naming, last - first, [first](td::UINT4 i) { return static_cast<Group>(first + i); });
 }
 
 bool setCommonGroupNames(td::UINT2 naming, std::initializer_list<Group> groups)
@@ -566,27 +668,33 @@ bool setCommonGroupNames(td::UINT2 naming, std::initializer_list<Group> groups)
 bool setLogicalLabels(std::initializer_list<_tokLab> labels)
 {
     const FillLock lock(s_fillMutex);
-    return addLabels(s_logicalTokenMap, labels.begin(), labels.size(), [](const _tokLab& l) { return l.token; });
+    return addLogicalWords(s_logicalTokenMap, labels.begin(), labels.size());
 }
 
 bool setNumericTypeLabels(std::initializer_list<_ntLab> labels)
 {
     const FillLock lock(s_fillMutex);
-    return addLabels(s_numericTypeMap, labels.begin(), labels.size(), [](const _ntLab& l) { return l.type; });
+    return addNumericTypes(labels.begin(), labels.size());
 }
 
 bool setSpecialConstants(std::initializer_list<_SpecConstInf> constants)
 {
     const FillLock lock(s_fillMutex);
-    return addLabels(s_specialConstantMap, constants.begin(), constants.size(),
-                     [](const _SpecConstInf& l) { return l.constant; });
+    return addSpecialConstants(constants.begin(), constants.size());
 }
 
-void setComplexDomainAttribEnumPos(td::UINT2, int pos)
+// A position that names no value would leave no text to read as complex.
+// Loads read the text in place: the text held is not replaced by itself.
+bool setComplexDomainAttribEnumPos(td::UINT2, int pos)
 {
     const FillLock lock(s_fillMutex);
+    const td::String name = nameOfValue(s_commonAttribEnumValues, pos);
+    if (name.isEmpty())
+        return false;
     s_tagPosition = static_cast<td::BYTE>(pos);
-    s_strComplexAttribValue = nameOfValue(s_commonAttribEnumValues, pos);
+    if (std::strcmp(name.c_str(), s_strComplexAttribValue.c_str()) != 0)
+        s_strComplexAttribValue = name;
+    return true;
 }
 
 td::String getFunctionName(FunctionSet labelID, td::UINT4 index, td::UINT2 naming)

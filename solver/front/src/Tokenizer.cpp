@@ -1,4 +1,5 @@
 #include <cstring>
+#include <mu/UTFConverter.h>
 #include <sc/LookAlike.h>
 #include <sc/TokenizerBase.h>
 #include <td/ColorID.h>
@@ -16,7 +17,6 @@ constexpr signed char NoColor = static_cast<signed char>(167);
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 bool isUtf8Lead(char c) { return td::utf8SequenceLength(static_cast<unsigned char>(c)) > 1; }
 
 // The token read last ends an operand: a comparison may follow it.
@@ -84,17 +84,14 @@ void TokenizerBase<UTF8>::startLine(const char* line, std::uint32_t length)
     _attribState = OutsideBrackets;
 }
 
-// Length of the complete UTF-8 sequence at the position, 0 when its lead
-// byte begins none or the sequence is cut off (by the line's end or
-// otherwise): the NUL is no continuation byte, so nothing past it is read.
+// Length of the well-formed UTF-8 sequence at the position, 0 when none
+// begins there: a byte that begins no sequence, one cut off (by the line's
+// end or otherwise), an overlong form, a surrogate or a code point past
+// U+10FFFF, none of which a reader of UTF-8 (Python's str) takes.
 template <bool UTF8>
 std::uint32_t TokenizerBase<UTF8>::utf8SeqLen() const
 {
-    const std::uint32_t n = td::utf8SequenceLength(static_cast<unsigned char>(cur()));
-    for (std::uint32_t i = 1; i < n; ++i)
-        if (!isContinuation(at(i)))
-            return 0;
-    return n;
+    return mu::UTFConverter::legalSequenceLength(reinterpret_cast<const unsigned char*>(_line + _position));
 }
 
 // Takes whole UTF-8 sequences up to the stop byte or the line's end, each

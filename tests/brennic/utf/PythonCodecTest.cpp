@@ -1,7 +1,7 @@
-// The UTF-8 decoder against Python's strict codec: every lead byte followed
-// by boundary and ASCII trailing bytes, alone and between two letters. The
-// table comes from the codec itself (data/utf8_table.py), so the expected
-// results owe nothing to this decoder.
+// The UTF-8 decoder and its checks against Python's strict codec: every
+// lead byte followed by boundary and ASCII trailing bytes, alone and between
+// two letters. The table comes from the codec itself (data/utf8_table.py),
+// so the expected results owe nothing to this decoder.
 #include <gtest/gtest.h>
 
 #include <mu/UTFConverter.h>
@@ -88,6 +88,11 @@ std::string disagreement(const Row& row, const std::vector<D>& expected,
     return {};
 }
 
+unsigned utf8Length(unsigned codePoint)
+{
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
 std::string hex(const std::vector<unsigned char>& bytes)
 {
     std::string out;
@@ -127,6 +132,13 @@ TEST(UTFConverterTest, DecodesAsPythonsStrictCodec)
         check(row, "UTF-8 to UTF-16", disagreement(row, row.utf16, C::convertUTF8toUTF16, C::measureUTF8toUTF16));
         if (C::isLegalUTF8(row.bytes.data(), int(row.bytes.size())) != row.oneCharacter)
             check(row, "isLegalUTF8", row.oneCharacter ? "illegal" : "legal");
+        // The bytes of the first character the codec reads, from a text
+        // that ends in a NUL; none when it reads none.
+        std::vector<unsigned char> text(row.bytes);
+        text.push_back(0);
+        const unsigned length = C::legalSequenceLength(text.data());
+        if (length != (row.utf32.empty() ? 0 : utf8Length(row.utf32[0])))
+            check(row, "legalSequenceLength", std::to_string(length));
     }
     EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
     // 256 lead bytes, each alone and with 13, 13 x 6 and 13 x 6 x 6 trailing

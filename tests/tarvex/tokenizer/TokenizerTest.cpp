@@ -206,6 +206,14 @@ TEST_F(Tokenizer, MalformedBytesGiveError)
     }
     // a byte that begins no sequence: nothing consumed, empty text
     EXPECT_EQ(lex("\x80").back(), (Tok {72, "", 0, 0, None}));
+    // Whole sequences that are no characters (overlong, a surrogate, past
+    // U+10FFFF) are left unread too, after the word's or the string's
+    // characters before them.
+    for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF0\x80\x80\xAF", "\xF4\x90\x80\x80"})
+    {
+        EXPECT_EQ(lex(std::string("x\xC3\xA9") + bad + "y").back(), (Tok {72, "x\xC3\xA9", 0, 2, None}));
+        EXPECT_EQ(lex(std::string("\"\xC3\xA9") + bad + "\"").back(), (Tok {72, "\xC3\xA9", 1, 1, None}));
+    }
 }
 
 // A character that looks like a blank or a minus sign ends a word and is
@@ -235,10 +243,11 @@ TEST_F(Tokenizer, CommentTakesAnyBytes)
         unsigned length;
     };
     const Case cases[] = {
-        {"x // 25\xB0 C", 8},         // a Latin-1 degree sign
-        {"x // M\xFCller", 9},        // a Latin-1 umlaut
-        {"x // a\xF0\x9F", 6},        // a sequence cut off at the line's end
-        {"x // \x80\xFF\xC3\xA4", 6}, // stray bytes, then a whole sequence
+        {"x // 25\xB0 C", 8},             // a Latin-1 degree sign
+        {"x // M\xFCller", 9},            // a Latin-1 umlaut
+        {"x // a\xF0\x9F", 6},            // a sequence cut off at the line's end
+        {"x // \x80\xFF\xC3\xA4", 6},     // stray bytes, then a whole sequence
+        {"x // \xED\xA0\x80\xC0\xAF", 5}, // a surrogate and an overlong form
     };
     for (const Case& c : cases)
     {

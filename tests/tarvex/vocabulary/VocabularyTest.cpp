@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <mem/StringMemoryManager.h>
 #include <sc/Naming.h>
 #include <sc/SCLib.h>
+#include <sc/SolverFactory.h>
 #include <sc/TokenizedModel.h>
 #include <Vocabulary.h>
 
@@ -335,23 +337,186 @@ TEST_F(Vocabulary, ReservingTheSameCountKeepsEveryNamingTable)
     EXPECT_EQ(sc::s_cmplxPartIndex[0][1], 39);
 }
 
-TEST_F(Vocabulary, FilledFunctionSetsAreLeftAsTheyAre)
+std::vector<std::string> loadErrors(std::uint16_t naming, bool fromFile = false, const char* text = nullptr);
+std::vector<double> solvedCircle();
+
+// Every entry of a dictionary, "name=value;", in stored order.
+template <typename V, typename ValueText>
+std::string entries(const cnt::Dictionary<td::StrKey, V>& dict, ValueText valueText)
 {
-    const char* const other[2] = {"real", "imag"};
-    sc::setCommonFunctions(sc::FunctionSet::Real, 0, {"zz"});
-    sc::setCommonRealFunctions(0, other, 2, {{"fx", 100}});
-    sc::setCommonComplexFunctions(0, other, 2, other, 2);
-    EXPECT_EQ(sc::s_commonFunctions[0][0].size(), 34u);
-    EXPECT_EQ(sc::s_commonFunctions[0][1].size(), 40u);
-    // The refused complex fill would have put real at 2 and imag at 3.
-    EXPECT_EQ(sc::s_cmplxPartIndex[0][0], 38);
-    EXPECT_EQ(sc::s_cmplxPartIndex[0][1], 39);
+    std::string out;
+    for (const auto& e : dict)
+    {
+        td::String name;
+        e.key.toString(name);
+        out += std::string(name.c_str()) + "=" + valueText(e.value) + ";";
+    }
+    return out;
+}
+
+// The tables of naming 0 and the common label tables, whole.
+std::string vocabulary()
+{
+    const auto number = [](auto v) { return std::to_string(static_cast<int>(v)); };
+    return entries(sc::s_commonFunctions[0][0], number) + "\n" + entries(sc::s_commonFunctions[0][1], number) + "\n" +
+           number(sc::s_cmplxPartIndex[0][0]) + "," + number(sc::s_cmplxPartIndex[0][1]) + "\n" +
+           entries(sc::s_commonAttribMaps[0],
+                   [&](const sc::_AttDesc& d) { return number(d.id) + "/" + number(d.valueType); }) +
+           "\n" + entries(sc::s_commonReservedMaps[0], [&](const sc::_RDS& d) { return number(d.id); }) + "\n" +
+           entries(sc::s_commonGroupMaps[0], [&](const sc::_GDS& d) { return number(d.id); }) + "\n" +
+           entries(sc::s_logicalTokenMap, number) + "\n" + entries(sc::s_numericTypeMap, number) + "\n" +
+           entries(sc::s_specialConstantMap, number) + "\n" + sc::s_strComplexAttribValue.c_str();
+}
+
+// A setter answers true only when the tables then hold what it was asked
+// for. A function set is filled once: its values number the functions the
+// compiler calls, so another list is refused and the set kept; a list that
+// repeats names the set holds at their places is accepted. The label
+// tables keep the value a name has. Each refused call leaves every table as
+// it was, and the circle still loads and solves (x = 4, y = 3 by hand: y =
+// x - 1 and x^2 - x - 12 = 0).
+TEST_F(Vocabulary, ASetterSaysTrueOnlyWhenTheTablesHoldWhatItAsked)
+{
+    using F = sc::FunctionSet;
+    using C = sc::SpecialConstant;
+    using N = sc::NumericType;
+    struct Row
+    {
+        const char* call;
+        std::function<bool()> set;
+        bool answer;
+    };
+    const Row rows[] = {
+        {"another name at a held index", [] { return sc::setCommonFunctions(F::Real, 0, {"zz"}); }, false},
+        {"a held name at another index", [] { return sc::setCommonFunctions(F::Real, 0, {"acos"}); }, false},
+        {"a name held at two indices",
+         [] {
+             return sc::setCommonFunctions(F::Complex, 0, {"abs", "abs"});
+         },
+         false},
+        {"an additional name the set lacks",
+         [] {
+             return sc::setCommonRealFunctions(0, realFunctions, 34, {{"fx", 100}});
+         },
+         false},
+        {"an additional name at another index",
+         [] {
+             return sc::setCommonRealFunctions(0, realFunctions, 34, {{"sin", 3}});
+         },
+         false},
+        {"additional names alone",
+         [] {
+             return sc::setCommonRealFunctions(0, nullptr, 0, {{"fx", 100}});
+         },
+         false},
+        {"real and imag after the real names alone",
+         [] { return sc::setCommonComplexFunctions(0, realFunctions, 34, complexFunctions + 4, 2); }, false},
+        {"a constant held with another value",
+         [] {
+             return sc::setSpecialConstants({{"pi", C::E}});
+         },
+         false},
+        {"a constant of no kind",
+         [] {
+             return sc::setSpecialConstants({{"tau", C(3)}});
+         },
+         false},
+        {"a constant given two values",
+         [] {
+             return sc::setSpecialConstants({{"tau", C::Pi}, {"tau", C::E}});
+         },
+         false},
+        {"a logical word held with another operator",
+         [] {
+             return sc::setLogicalLabels({{"and", Token::Or}});
+         },
+         false},
+        {"a logical word for no logical operator",
+         [] {
+             return sc::setLogicalLabels({{"plus", Token::Plus}});
+         },
+         false},
+        {"a type held with another type",
+         [] {
+             return sc::setNumericTypeLabels({{"int", N::Real}});
+         },
+         false},
+        {"a type of no kind",
+         [] {
+             return sc::setNumericTypeLabels({{"quad", N(4)}});
+         },
+         false},
+        {"attributes from name down to domain",
+         [] { return sc::setCommonAttribNames(0, sc::AttribID::name, sc::AttribID::domain); }, false},
+        {"reserved words from end down to @main",
+         [] { return sc::setCommonReservedNames(0, sc::ReservedID::End, sc::ReservedID::Main); }, false},
+        {"groups from Repeats down to Model",
+         [] { return sc::setCommonGroupNames(0, sc::Group::Repeats, sc::Group::Model); }, false},
+        {"a complex domain of no value", [] { return sc::setComplexDomainAttribEnumPos(0, 38); }, false},
+        {"a complex domain at -1", [] { return sc::setComplexDomainAttribEnumPos(0, -1); }, false},
+
+        {"the default real set again",
+         [] { return sc::setCommonFunctions(F::Real, 0, sc::RealFunctionNames, sc::NumberOfRealFunctions); }, true},
+        {"its first two names",
+         [] {
+             return sc::setCommonFunctions(F::Real, 0, {"abs", "acos"});
+         },
+         true},
+        {"no names", [] { return sc::setCommonFunctions(F::Complex, 0, nullptr, 0); }, true},
+        {"sin again at its own index",
+         [] {
+             return sc::setCommonRealFunctions(0, realFunctions, 34, {{"sin", 9}});
+         },
+         true},
+        {"the default complex set again",
+         [] { return sc::setCommonComplexFunctions(0, realFunctions, 34, complexFunctions, 6); }, true},
+        {"constants held",
+         [] {
+             return sc::setSpecialConstants({{"pi", C::Pi}, {"e", C::E}, {"pi", C::Pi}});
+         },
+         true},
+        {"a logical word held",
+         [] {
+             return sc::setLogicalLabels({{"and", Token::And}});
+         },
+         true},
+        {"a type held",
+         [] {
+             return sc::setNumericTypeLabels({{"cmplx", N::Cmplx}});
+         },
+         true},
+        {"no attributes", [] { return sc::setCommonAttribNames(0, sc::AttribID::name, sc::AttribID::name); }, true},
+        {"groups held", [] { return sc::setCommonGroupNames(0, sc::Group::Model, sc::Group::Repeats); }, true},
+        {"the complex domain held", [] { return sc::setComplexDomainAttribEnumPos(0, 1); }, true},
+    };
+    const std::string before = vocabulary();
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(row.set(), row.answer) << row.call;
+        EXPECT_EQ(vocabulary(), before) << row.call;
+    }
+    EXPECT_EQ(solvedCircle(), (std::vector<double> {4, 3}));
+}
+
+// An empty set is filled as asked, unless the list gives a name two
+// indices.
+TEST_F(Vocabulary, AFirstFillIsWhatItWasAsked)
+{
+    sc::reserveNamings(2);
+    EXPECT_FALSE(sc::setCommonFunctions(sc::FunctionSet::Real, 1, {"f", "g", "f"}));
+    EXPECT_EQ(sc::s_commonFunctions[1][0].size(), 0u);
+    EXPECT_TRUE(sc::setCommonRealFunctions(1, nullptr, 0, {{"fx", 100}, {"fx", 100}}));
+    EXPECT_EQ(entries(sc::s_commonFunctions[1][0], [](int v) { return std::to_string(v); }), "fx=100;");
+    EXPECT_TRUE(sc::setCommonRealFunctions(1, nullptr, 0, {{"fx", 100}}));
+    // An attribute range of one takes that one.
+    EXPECT_TRUE(sc::setCommonAttribNames(1, sc::AttribID::domain, sc::AttribID::type));
+    EXPECT_EQ(sc::s_commonAttribMaps[1].size(), 1u);
+    EXPECT_TRUE(has(sc::s_commonAttribMaps[1], "domain"));
+    restoreDefaultNaming();
 }
 
 const char* const plottedText = "Header:\nend\nModel [type = NL]\nVars\nx = 1\nParams\np = 4\nNLEs\nx^2 = p\n"
                                 "Plots\nlinePlot [minX = 0]\n@y << x\nend\nend\n";
-
-std::vector<std::string> loadErrors(std::uint16_t naming, bool fromFile = false, const char* text = nullptr);
 
 // The guide's host of plots after the default fill (its own, or a model
 // object's): the range setters with the full bounds add the plot words to
@@ -454,25 +619,20 @@ TEST_F(Vocabulary, HostCanGiveASecondNamingPlotSyntaxAndOwnFunctions)
     ASSERT_NE(linePlot, nullptr);
     EXPECT_EQ(linePlot->opens, 1);
 
-    // A filled dictionary is left as it is; an upper bound of 1 or less adds nothing.
-    sc::setCommonAttribNames(1, sc::AttribID::domain, sc::AttribID::type);
-    sc::setCommonFunctions(sc::FunctionSet::Real, 1, {"zz"});
-    EXPECT_EQ(sc::s_commonAttribMaps[1].size(), 42u);
-    EXPECT_EQ(real.size(), 5u);
     // Naming 0 was emptied by the resize.
-    sc::setCommonAttribNames(0, sc::AttribID::domain, sc::AttribID::type);
-    sc::setCommonReservedNames(0, sc::ReservedID::Main, sc::ReservedID::Repeat);
     EXPECT_EQ(sc::s_commonAttribMaps[0].size(), 0u);
-    EXPECT_EQ(sc::s_commonReservedMaps[0].size(), 0u);
     restoreDefaultNaming();
     EXPECT_EQ(sc::s_commonAttribMaps[0].size(), 30u);
 }
 
+// A name is added once, however often it is given.
 TEST_F(Vocabulary, LabelSettersAddToTheCommonMaps)
 {
-    sc::setLogicalLabels({});
+    EXPECT_TRUE(sc::setLogicalLabels({}));
     EXPECT_EQ(sc::s_logicalTokenMap.size(), 4u);
-    sc::setNumericTypeLabels({{"cplx", sc::NumericType::Cmplx}});
+    EXPECT_TRUE(sc::setNumericTypeLabels({{"cplx", sc::NumericType::Cmplx}, {"cplx", sc::NumericType::Cmplx}}));
+    EXPECT_TRUE(sc::setNumericTypeLabels({{"cplx", sc::NumericType::Cmplx}}));
+    EXPECT_EQ(sc::s_numericTypeMap.size(), 5u);
     sc::NumericType t {};
     EXPECT_TRUE(sc::s_numericTypeMap.find(key("cplx"), t));
     EXPECT_EQ(t, sc::NumericType::Cmplx);
@@ -482,12 +642,10 @@ TEST_F(Vocabulary, LabelSettersAddToTheCommonMaps)
 
 TEST_F(Vocabulary, ComplexDomainNameFollowsThePosition)
 {
-    sc::setComplexDomainAttribEnumPos(0, 3);
+    EXPECT_TRUE(sc::setComplexDomainAttribEnumPos(0, 3));
     EXPECT_STREQ(sc::s_strComplexAttribValue.c_str(), "int");
     EXPECT_EQ(sc::s_tagPosition, 3);
-    sc::setComplexDomainAttribEnumPos(0, 99);
-    EXPECT_TRUE(sc::s_strComplexAttribValue.isEmpty());
-    sc::setComplexDomainAttribEnumPos(0, 1);
+    EXPECT_TRUE(sc::setComplexDomainAttribEnumPos(0, 1));
     EXPECT_STREQ(sc::s_strComplexAttribValue.c_str(), "cmplx");
 }
 
@@ -587,6 +745,27 @@ std::vector<std::string> loadErrors(std::uint16_t naming, bool fromFile, const c
     if (!ok && errors.empty())
         errors.push_back("failed without a message");
     return errors;
+}
+
+// The circle's x and y, solved with naming 0; empty when it fails.
+std::vector<double> solvedCircle()
+{
+    test::CollectingLog log;
+    sc::Naming names;
+    cnt::SafeFullVector<td::Variant> header;
+    sc::TokenizedModel model(&log, header, nullptr, names, 0);
+    sc::ISolver<double>* pSolver = sc::createDblNRSolver(&log, 100);
+    std::vector<double> xy(2);
+    const bool solved = model.loadFromString(td::String(circleText)) && pSolver->init(&names, &model, true) &&
+                        pSolver->solve() == sc::Solution::OK && pSolver->getVariableValue("x", xy[0]) &&
+                        pSolver->getVariableValue("y", xy[1]);
+    pSolver->release();
+    if (!solved)
+        return {};
+    // Newton's root, to the digits the solver's precision keeps
+    for (double& v : xy)
+        v = std::round(v * 1e9) / 1e9;
+    return xy;
 }
 
 TEST_F(Vocabulary, ANamingWithoutWordsReadsNoText)

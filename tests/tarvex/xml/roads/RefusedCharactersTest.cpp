@@ -159,6 +159,12 @@ TEST(RefusedCharacters, LettersOfOtherScriptsStayLettersOfAName)
         {0x17B3, 0},      // a Khmer letter below the inherent vowels
         {0x2202, 0},      // partial differential, beside the minus sign
         {0x02D5, 0},      // a modifier letter below the plus sign's
+        // the well-formed neighbours of the ill-formed sequences below
+        {0x800, 0},       // the first of three bytes
+        {0xD7FF, 0xE000}, // around the surrogates
+        {0x10000, 0},     // the first of four bytes
+        {0x1D465, 0},     // mathematical italic x
+        {0x10FFFF, 0},    // the last code point
     };
     for (const auto& l : letters)
     {
@@ -177,6 +183,71 @@ TEST(RefusedCharacters, LettersOfOtherScriptsStayLettersOfAName)
     ASSERT_TRUE(fromText.loaded) << fromText.errors;
     EXPECT_EQ(fromText.values[0].second, 7.0);
     EXPECT_EQ(roadDifference(fromText, byXml<double>(forms.xml, nr), false), "");
+}
+
+// Bytes that no reader of UTF-8 (Python's str among them) takes for a
+// character, though each lead byte announces its length and trailing bytes
+// follow: overlong forms, surrogates, code points past U+10FFFF. Each was a
+// letter of a name that then had no text in Python, and an overlong form of
+// a look-alike was named as the look-alike.
+const char* const s_illFormed[] = {
+    "\xC0\xAF",         // '/' in two bytes
+    "\xC1\xBF",         // DEL in two bytes
+    "\xE0\x80\xAF",     // '/' in three bytes
+    "\xE0\x82\xA0",     // a no-break space in three bytes
+    "\xED\xA0\x80",     // the surrogate U+D800
+    "\xED\xBF\xBF",     // the surrogate U+DFFF
+    "\xF0\x80\x80\xAF", // '/' in four bytes
+    "\xF0\x82\x88\x92", // the minus sign U+2212 in four bytes
+    "\xF4\x90\x80\x80", // U+110000
+    "\xF5\x80\x80\x80", // a lead byte past F4
+};
+
+std::string hex(const std::string& bytes)
+{
+    std::string out;
+    char byte[4];
+    for (unsigned char b : bytes)
+    {
+        std::snprintf(byte, sizeof byte, "%02X ", unsigned(b));
+        out += byte;
+    }
+    return out;
+}
+
+// Refused at the column, after a letter of several bytes, on both roads.
+void expectNotUtf8(const Forms& forms, unsigned line, unsigned column)
+{
+    const RoadOutcome<double> fromText = byModelText<double>(forms.text, nr);
+    EXPECT_EQ(fromText.errors, "@ML.NotUTF8 at " + std::to_string(line) + ":" + std::to_string(column) + "\n");
+    const RoadOutcome<double> fromXml = byXml<double>(forms.xml, nr);
+    EXPECT_FALSE(fromXml.loaded);
+    EXPECT_NE(fromXml.errors.find("[@ML.NotUTF8], column " + std::to_string(column) + ":"), std::string::npos)
+        << fromXml.errors;
+}
+
+TEST(RefusedCharacters, IllFormedUtf8IsRefusedInANameAndAStringButNotInAComment)
+{
+    const std::string wen = "\xE6\xB8\xA9"; // 温
+    const std::string italicX = "\xF0\x9D\x91\xA5";
+    for (const char* illFormed : s_illFormed)
+    {
+        const std::string bad = illFormed;
+        SCOPED_TRACE(hex(bad));
+        expectNotUtf8(model("q" + wen + bad, "p", "q" + wen + bad, "p"), 8, 3);
+        expectNotUtf8(model("q", italicX + bad, "q", italicX + bad), 10, 6);
+        // The model's name, a string: after "name = "é
+        const RoadOutcome<double> named = byModelText<double>(
+            "Header:\nend\nModel [type = NL, name = \"\xC3\xA9" + bad + "\"]\nVars\nx = 1\nNLEs\nx = 2\nend\n", nr);
+        EXPECT_EQ(named.errors, "@ML.NotUTF8 at 3:28\n");
+        // A comment keeps any bytes (a file written in another encoding
+        // holds such comments): x = p = 3.
+        const Forms commented = model("q", "p // " + wen + bad, "q", "p // " + wen + bad);
+        const RoadOutcome<double> fromText = byModelText<double>(commented.text, nr);
+        ASSERT_TRUE(fromText.loaded) << fromText.errors;
+        EXPECT_EQ(fromText.values[0].second, 3.0);
+        EXPECT_EQ(roadDifference(fromText, byXml<double>(commented.xml, nr), false), "");
+    }
 }
 } // namespace
 } // namespace test
