@@ -60,6 +60,7 @@ private:
     ExpressionRole _role;
     Token _own = Token::Error;      // the sign read already; Error for none
     Token _previous = Token::Error; // the token before; Error at the start
+    Token _earlier = Token::Error;  // the token before that one
     bool _begun = false;            // a token other than a sign was read
 };
 

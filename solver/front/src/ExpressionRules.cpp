@@ -134,7 +134,8 @@ ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok)
 
 const ExpressionFault* SignRules::next(Token t, char after)
 {
-    const Token previous = _previous;
+    const Token previous = _previous, earlier = _earlier;
+    _earlier = previous;
     _previous = t;
     if (const ExpressionFault* fault = misplacedOperator(t, _role, _own))
         return fault;
@@ -143,8 +144,9 @@ const ExpressionFault* SignRules::next(Token t, char after)
     if (_own == Token::ShiftLeft && t == previous)
         return &repeatedInFeed;
     // "2*-p", and "a<-b", which reads a < -b. A point after the minus is a
-    // number's leading point, named as such (2*-.5).
-    if (t == Token::Minus && after != '.' && wantsOperand(previous))
+    // number's leading point, named as such (2*-.5); an operator that itself
+    // follows one (x**-p) is the expression reader's to name first.
+    if (t == Token::Minus && after != '.' && wantsOperand(previous) && !isOperator(earlier))
         return &minusAfterOperator;
     const bool sign =
         t == Token::Assign || isCompound(t) || (t == Token::ShiftLeft && _role == ExpressionRole::Assignment);

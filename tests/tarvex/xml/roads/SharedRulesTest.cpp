@@ -331,6 +331,23 @@ TEST(SharedRules, ACaseLabelComparesWithANegativeOperand)
     }
 }
 
+// Of two operators in a row the second is named, and a minus after them
+// waits for it: x**-p is named at its second '*', as x**2 is.
+TEST(SharedRules, AnOperatorAfterAnOperatorIsNamedBeforeAMinusAfterIt)
+{
+    const std::pair<const char*, unsigned> cases[] = {
+        {"x = 2*-p", 7}, {"x = 2**-p", 7}, {"x = 2 - -p", 9}, {"x = 2 < - -p", 9}};
+    for (const auto& [written, column] : cases)
+    {
+        SCOPED_TRACE(written);
+        const Forms forms = equation(written);
+        const RoadOutcome<double> out = byModelText<double>(forms.text, settingsOf<double>(forms));
+        ASSERT_FALSE(out.loaded);
+        const std::string first = out.errors.substr(0, out.errors.find('\n'));
+        EXPECT_TRUE(first.ends_with(":" + std::to_string(column))) << out.errors;
+    }
+}
+
 // A number attribute reads as a number of model text does: [min = 2.] drew 2
 // there, where XML refused the generator.
 TEST(SharedRules, ANumberThatEndsWithItsPointIsANumberInEveryAttribute)
