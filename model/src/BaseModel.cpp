@@ -180,7 +180,7 @@ bool BaseModel<T, X>::readsKindOf(const sc::_MI& info) const
         "createComplexStaticModel (sc::createCmplxStaticModel in C++) with the problem NLE",
         "createComplexStaticModel (sc::createCmplxStaticModel in C++) with the problem WLS",
     };
-    const std::string kind = std::string(complex ? "complex " : "real ") + std::string(sc::textModelTypes[info.type]);
+    const std::string kind = sc::modelKindOf(info.type, complex);
     // no complex dynamic model exists: its real factory names the nearest
     const unsigned factory = complex && info.type < sc::modeltype::ODE ? 4 + info.type : info.type;
     logKey("MS.OtherModelKind", kind.c_str(), factories[factory]);

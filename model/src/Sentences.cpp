@@ -471,6 +471,7 @@ constexpr Entry s_logged[] = {
                          "it does nothing"},
     {"@SC.SubModelWithoutMain", "a sub-model is read by the solver of its main model: a host reads a model with "
                                 "init(naming, model, true)"},
+    {"@SC.OtherModelKind", "the text is a @ model: read it with a solver made by @"},
     // Transfer functions
     {"@SC.DAEExpandError", "this differential equation cannot be rewritten for the integration method"},
     {"@SC.DAENLDerivs", "the derivatives of a stage equation cannot be formed"},

@@ -22,7 +22,7 @@ function(guide_block fence out)
 endfunction()
 
 set(dir ${CMAKE_CURRENT_BINARY_DIR}/guide)
-set(examples host host-dynamic host-range host-first-point host-threads)
+set(examples host host-dynamic host-kinds host-range host-first-point host-threads)
 if(TEST_SET STREQUAL "threads")
   set(examples host-threads)
 endif()

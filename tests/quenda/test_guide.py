@@ -31,9 +31,9 @@ How an example is written in the Markdown:
   block after it; the module cannot read XML, so the C++ test
   tests/tarvex/xml/guide runs these through the solvers of the library.
 - A block ```cpp NAME that tests/guide/host.cmake names (host,
-  host-dynamic, host-range, host-first-point, host-threads) is a whole C++
-  program that it builds and runs; it must print the ```text NAME-output
-  block.
+  host-dynamic, host-kinds, host-range, host-first-point, host-threads) is
+  a whole C++ program that it builds and runs; it must print the ```text
+  NAME-output block.
 - Any other fenced block (```text, ```sh, ```cpp, ```plot NAME, ...) is only shown.
 """
 import ctypes

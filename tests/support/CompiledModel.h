@@ -11,6 +11,10 @@
 
 namespace test
 {
+// What a Model line says of the build's values: a solver reads a text of its
+// own domain only.
+inline const std::string buildDomain = SL_NS::isComplexBuild ? ", domain = cmplx" : "";
+
 template <typename TSolver>
 struct CompiledWith
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A generated model (GeneratedRoads.h) offered to every kind of reader: its
-// text to every kind of model object, its XML form to every kind of solver.
+// text to every kind of model object and of solver, its XML form to every
+// kind of solver.
 // Only the object and the solver of the model's type and domain read it,
 // and its text solves there; every other refuses it, naming the model's kind
 // and the factory of the one that reads it (a real model object says first
@@ -127,28 +128,39 @@ inline std::string objectFault(const GeneratedCase& g)
     return out;
 }
 
-// What the XML form's solvers of other kinds did otherwise than said above.
+// What the solvers of other kinds did otherwise than said above, given the
+// XML form and, as a C++ host gives it, the tokenized text.
 template <typename T>
 std::string solverFault(const GeneratedCase& g)
 {
     const RandomModel& m = g.model;
-    const std::string document = std::string(m.complex ? "complex " : "real ") + solverType(m.kind);
+    const std::string domain = m.complex ? "complex " : "real ";
     const std::string factory =
-        std::string("sc::create") + (m.complex ? "Cmplx" : "Dbl") + solverType(m.kind) + "Solver [MS.OtherModelKind]";
+        std::string("sc::create") + (m.complex ? "Cmplx" : "Dbl") + solverType(m.kind) + "Solver";
+    const std::string document = "The document is a " + domain + solverType(m.kind) +
+                                 " model: read it with a solver made by " + factory + " [MS.OtherModelKind]";
+    const std::string text = "@SC.OtherModelKind | " + domain + randomtext::textType(m.kind) + " | " + factory + "\n";
+    Load load;
+    roads::loadText(load, g.text, g.settings);
     std::string out;
     for (const ModelKind kind : {ModelKind::NL, ModelKind::WLS, ModelKind::ODE, ModelKind::DAE})
     {
         // Its own solver reads it: the roads compare what it gives.
         if (kind == m.kind && m.complex == !std::is_same_v<T, double>)
             continue;
+        const std::string solver = std::string(std::is_same_v<T, double> ? "real " : "complex ") + solverType(kind);
         sc::ISolver<T>* pSolver = factoryOf<T>(solverType(kind))(nullptr, 100);
         const bool loaded = pSolver->init(td::String(g.xml.c_str()), sc::SourceType::Memory);
         const std::string errors = pSolver->getLastErrorStr().c_str();
         pSolver->release();
-        const std::string said = "The document is a " + document + " model: read it with a solver made by " + factory;
-        if (loaded || errors.rfind("(0,Other):", 0) != 0 || errors.find(said) == std::string::npos)
-            out += std::string(std::is_same_v<T, double> ? "real " : "complex ") + solverType(kind) +
-                   " solver: " + (loaded ? "loads" : errors) + "\n";
+        if (loaded || errors.rfind("(0,Other):", 0) != 0 || errors.find(document) == std::string::npos)
+            out += solver + " solver: " + (loaded ? "loads" : errors) + "\n";
+        CollectingLog log;
+        pSolver = factoryOf<T>(solverType(kind))(&log, 100);
+        const bool read = load.ok && pSolver->init(&load.naming, load.model.get(), true);
+        pSolver->release();
+        if (read || entriesOf(log) != text)
+            out += solver + " solver of the text: " + (read ? "reads it" : entriesOf(log)) + "\n";
     }
     return out;
 }

@@ -77,6 +77,19 @@ void run(sc::ISolver<T>* pSolver, RoadOutcome<T>& out)
     }
 }
 
+// Loads a text as a road reads it: from a file where the settings say so.
+inline void loadText(Load& load, const std::string& text, const RoadSettings& settings)
+{
+    if (!settings.fromFile)
+    {
+        load.fromString(text);
+        return;
+    }
+    const TempFolder folder;
+    writeFile(folder / "model.txt", text);
+    load.fromFile((folder / "model.txt").string());
+}
+
 inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 inline bool sameBits(std::complex<double> a, std::complex<double> b)
 {
@@ -95,14 +108,7 @@ RoadOutcome<T> byModelText(const std::string& text, const RoadSettings& settings
     RoadOutcome<T> out;
     Load load;
     sc::ISolver<T>* pSolver = roads::solverFor<T>(settings, &load.log);
-    if (settings.fromFile)
-    {
-        const TempFolder folder;
-        writeFile(folder / "model.txt", text);
-        load.fromFile((folder / "model.txt").string());
-    }
-    else
-        load.fromString(text);
+    roads::loadText(load, text, settings);
     out.loaded = load.ok && pSolver->init(&load.naming, load.model.get(), true);
     for (const auto& e : load.log.entries)
         out.errors += e.text + " at " + std::to_string(e.line) + ":" + std::to_string(e.column) + "\n";

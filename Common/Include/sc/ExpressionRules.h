@@ -40,7 +40,8 @@ struct ExpressionFault
 // sign (a feed more <<, between expressions that hold no two tokens of one
 // kind in a row), a start value and a plot item none. Of the operators that stand between
 // expressions (<< and ->) or nowhere (>> and <-), no expression holds
-// another.
+// another. No minus follows an operator (2*-p, a<-b), which the expression
+// reader would refuse with the same key.
 class SignRules
 {
 public:
@@ -51,13 +52,15 @@ public:
 
     // The fault of token t at this point of the expression; null when it
     // may stand here. after: the character that follows the token in the
-    // text, where the text is at hand (a condition's "=>" is told apart).
+    // text, where the text is at hand (a condition's "=>" is told apart, and
+    // a minus before a number's leading point).
     const ExpressionFault* next(Token t, char after = '\0');
 
 private:
     ExpressionRole _role;
     Token _own = Token::Error;      // the sign read already; Error for none
     Token _previous = Token::Error; // the token before; Error at the start
+    Token _earlier = Token::Error;  // the token before that one
     bool _begun = false;            // a token other than a sign was read
 };
 

@@ -15,6 +15,10 @@ const ExpressionFault secondSign {"@SC.TwoAssignmentOperators", "A second assign
 const ExpressionFault equalsInStartValue {"@SC.=InStartValue", "'=' in a start value"};
 const ExpressionFault signInPlotItem {"@SC.SignInPlotItem", "An assignment sign in a plot item"};
 const ExpressionFault equalsForOperand {"@ET.OperAfterOper", "The operator = stands where an operand is expected", "="};
+const ExpressionFault minusAfterOperator {"@ET.OperAfterOper",
+                                          "The operator - stands where an operand is expected: a minus after an "
+                                          "operator is written in brackets, 2*(-p) and a < (-b)",
+                                          "-"};
 const ExpressionFault notUtf8 {"@ML.NotUTF8", "A byte that is not UTF-8"};
 const ExpressionFault operatorBeforeEquals {"@SC.OperatorAfter=", "An operator right before '='"};
 const ExpressionFault unicodeSpace {"@ML.UnicodeSpace", "A character that is invisible or looks like a blank, which "
@@ -61,6 +65,12 @@ bool isOperator(Token t)
 {
     return (t >= Token::Plus && t <= Token::Power) || (t >= Token::Not && t <= Token::NotEqual);
 }
+
+// The operators that the expression reader takes between two operands: a
+// minus right after one is no sign (the tokenizer reads a number's minus
+// with its digits, 2*-3). 'not' has a message of its own there, and '%' is
+// no operator of the language.
+bool wantsOperand(Token t) { return isOperator(t) && t != Token::Not && t != Token::Modulo; }
 
 bool isAsciiLetterOrDigit(char c)
 {
@@ -143,7 +153,8 @@ ExpressionCheck refusedCharacter(const TokenizerBase<true>& tok)
 
 const ExpressionFault* SignRules::next(Token t, char after)
 {
-    const Token previous = _previous;
+    const Token previous = _previous, earlier = _earlier;
+    _earlier = previous;
     _previous = t;
     if (const ExpressionFault* fault = misplacedOperator(t, _role, _own))
         return fault;
@@ -151,6 +162,11 @@ const ExpressionFault* SignRules::next(Token t, char after)
     // the "))" of sin(cos(x)).
     if (_own == Token::ShiftLeft && t == previous)
         return &repeatedInFeed;
+    // "2*-p", and "a<-b", which reads a < -b. A point after the minus is a
+    // number's leading point, named as such (2*-.5); an operator that itself
+    // follows one (x**-p) is the expression reader's to name first.
+    if (t == Token::Minus && after != '.' && wantsOperand(previous) && !isOperator(earlier))
+        return &minusAfterOperator;
     const bool sign =
         t == Token::Assign || isCompound(t) || (t == Token::ShiftLeft && _role == ExpressionRole::Assignment);
     if (!sign)

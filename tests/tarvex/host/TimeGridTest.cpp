@@ -21,7 +21,7 @@ using Z = std::complex<double>;
 std::string model(Form form, const std::string& type, bool complex)
 {
     if (form == Form::Text)
-        return "Header:\nend\nModel [type = " + type +
+        return "Header:\nend\nModel [type = " + type + (complex ? ", domain = cmplx" : "") +
                "]\nVars\nx = 0\nParams\nn = 0\ndT = 0.01\nODEs\nx' = 1\nPostProc\nif t >= 3\nn += 1\nend\nend\n";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Model type=\"" + type + "\" domain=\"" +
            (complex ? "cmplx" : "real") + R"(">

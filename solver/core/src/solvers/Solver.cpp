@@ -4,6 +4,7 @@
 #include <solvers/RunFailures.h>
 #include <solvers/Solver.h>
 #include <mu/Assert.h>
+#include <sc/ModelType.h>
 #include <sc/TokenizedModel.h>
 #include <xml/XmlModelReader.h>
 
@@ -19,6 +20,13 @@ namespace
 {
 // A count of threads from 1 to the cores this process may run on.
 unsigned usableThreads(unsigned n) { return std::clamp(n, 1u, math::WorkerPool::availableCores()); }
+
+// The solver kinds count the model types from 1.
+constexpr int modelTypeOf(sc::SolverType kind) { return int(kind) - 1; }
+static_assert(modelTypeOf(sc::SolverType::NR) == sc::modeltype::NL &&
+              modelTypeOf(sc::SolverType::WLS) == sc::modeltype::WLS &&
+              modelTypeOf(sc::SolverType::ODE) == sc::modeltype::ODE &&
+              modelTypeOf(sc::SolverType::DAE) == sc::modeltype::DAE);
 } // namespace
 
 Solver::Solver(sc::ILog* pLog)
@@ -480,9 +488,32 @@ bool Solver::readForInit(const sc::Naming* pNaming, const sc::TokenizedModel* pM
         translateAndAddLog("@SC.SubModelWithoutMain");
         return false;
     }
+    if (isMainModel && !readsKindOf(pModel->getModelInfo(sc::ModelLevel::Main)))
+        return false;
     if (readModel(pNaming, pModel, isMainModel ? sc::ModelLevel::Main : sc::ModelLevel::SubModel))
         return true;
     translateAndAddLog(failKey);
+    return false;
+}
+
+// A text of another type or domain would be solved by another method than
+// its author named (an ODE text by the trapezoid, a DAE text by Heun's
+// step): refused before the model read so far is dropped. A sub-model's
+// solver is made by its main model's from the sub-model's own type, in the
+// main model's domain, so only a main model is compared. A text without a
+// type names no kind: the solver a host chose reads it.
+bool Solver::readsKindOf(const sc::_MI& info) const
+{
+    const int own = modelTypeOf(_attribs.type);
+    const bool complex = info.complex != 0;
+    if (info.type == sc::modeltype::undefined || (info.type == own && complex == isComplexBuild))
+        return true;
+    if (_pLog)
+    {
+        const std::string kind = sc::modelKindOf(info.type, complex);
+        _pLog->translateAndAdd("@SC.OtherModelKind", 0, 0, sc::ILog::Type::Error, kind.c_str(),
+                               sc::solverFactoryOf(info.type, complex), nullptr);
+    }
     return false;
 }
 

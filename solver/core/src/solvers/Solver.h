@@ -178,6 +178,9 @@ protected:
                      const char* failKey);
     bool readForInit(const td::String& model, sc::SourceType sourceType, SolutionLocation location,
                      const char* failText);
+    // Whether a main model's text is of this solver's type and domain;
+    // logs the kind and the factory of its solver when not.
+    bool readsKindOf(const sc::_MI& info) const;
     // What a kind readies once its model is read; false when it cannot
     // solve the model.
     virtual bool finishInit() = 0;

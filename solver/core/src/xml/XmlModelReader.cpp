@@ -112,28 +112,15 @@ bool XmlModelReader::initFromNode(const TNode& model, SolverData* pData, Evaluat
     return parseNRModelFromNode(model);
 }
 
-namespace
-{
-// The solver factory that reads a document of a model type and domain.
-const char* solverFactoryOf(int type, bool complex)
-{
-    static constexpr const char* factories[2][4] = {
-        {"sc::createDblNRSolver", "sc::createDblWLSSolver", "sc::createDblODESolver", "sc::createDblDAESolver"},
-        {"sc::createCmplxNRSolver", "sc::createCmplxWLSSolver", "sc::createCmplxODESolver",
-         "sc::createCmplxDAESolver"}};
-    return factories[complex ? 1 : 0][type];
-}
-} // namespace
-
 // A document of another kind than the entry's: refused as a model object
 // refuses a text of another kind, naming the kind and the factory of the
 // solver that reads it.
 bool XmlModelReader::failOtherKind(const char* refusal, int type, bool complex)
 {
-    const std::string kind = std::string(complex ? "complex " : "real ") + std::string(sc::xmlModelTypes[type]);
+    const std::string kind = sc::modelKindOf(type, complex, sc::xmlModelTypes);
     const char* stop = std::string_view(refusal).ends_with('!') ? "" : ".";
     return fail("@@ The document is a @ model: read it with a solver made by @ [MS.OtherModelKind]", refusal, stop,
-                kind.c_str(), solverFactoryOf(type, complex));
+                kind.c_str(), sc::solverFactoryOf(type, complex));
 }
 
 template <typename TNode>

@@ -31,6 +31,19 @@ std::string readText(const fs::path& p)
     return os.str();
 }
 
+// The complex build reads each text as a complex model, which its Model
+// line must say: a solver reads a text of its own domain only.
+std::string inBuildDomain(std::string text)
+{
+    const std::size_t line = text.find("\nModel [");
+    if (!isComplexBuild || line == std::string::npos)
+        return text;
+    const std::size_t open = line + 8;
+    if (text.substr(open, text.find(']', open) - open).find("domain") == std::string::npos)
+        text.insert(open, "domain = cmplx, ");
+    return text;
+}
+
 std::unique_ptr<Solver> solverFor(const sc::TokenizedModel& model, sc::ILog* pLog)
 {
     switch (model.getModelInfo(sc::ModelLevel::Main).type)
@@ -74,7 +87,7 @@ TEST(BatchedEvaluation, AgreesWithPerTokenMachineOnEveryModelText)
     int compiled = 0;
     for (const fs::path& p : modelTexts())
     {
-        Compiled c(readText(p));
+        Compiled c(inBuildDomain(readText(p)));
         if (!c.ok)
             continue;
         ++compiled;
@@ -96,7 +109,7 @@ TEST(BatchedEvaluation, JacobianAgreesWithTheDifferencesOfEveryModelText)
     unsigned checked = 0;
     for (const fs::path& p : modelTexts())
     {
-        Compiled c(readText(p));
+        Compiled c(inBuildDomain(readText(p)));
         if (!c.ok)
             continue;
         std::vector<Solver*> solvers {c.solver.get()};
@@ -116,12 +129,9 @@ TEST(BatchedEvaluation, JacobianAgreesWithTheDifferencesOfEveryModelText)
 
 Compiled ring()
 {
-    std::string text = readText(fs::path(TEST_DATA_DIR) / "shapes.txt");
+    std::string text = inBuildDomain(readText(fs::path(TEST_DATA_DIR) / "shapes.txt"));
     if (isComplexBuild)
-    {
-        text.replace(text.find("type = NL"), 9, "type = NL, domain = cmplx");
         text.replace(text.find("Vars"), 4, "Vars [conj = false]");
-    }
     return Compiled(text);
 }
 

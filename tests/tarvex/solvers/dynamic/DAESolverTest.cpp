@@ -295,7 +295,7 @@ TEST(DAESolver, AFailingStepReturnsSolutionError)
 TEST(DAESolver, ANonSquareSystemOrNoModelIsRefused)
 {
     DAE c(dynamicModel("DAE", "", {"x = 1", "", "x' = -x"}));
-    c.reload("Header:\nend\nModel [type = DAE]\nVars\nx\nNLEs\nx = 1\nend\n");
+    c.reload("Header:\nend\nModel [type = DAE" + buildDomain + "]\nVars\nx\nNLEs\nx = 1\nend\n");
     EXPECT_FALSE(c.ok);
     EXPECT_TRUE(c.logged("@SC.NoDAEorTFEqs"));
     // A solver without a model refuses to run.
@@ -488,7 +488,7 @@ TEST(DAESolver, AStepOfAnAffineSystemTakesOneIterationWithEveryMethod)
 TEST(DAESolver, ADynamicSubModelNeedsItsOwnTime)
 {
     // One equation for the main model's one variable, without conjugates.
-    const std::string text = std::string("Header:\nend\nModel [type = NL]\nVars") +
+    const std::string text = "Header:\nend\nModel [type = NL" + buildDomain + "]\nVars" +
                              (isComplexBuild ? " [conj = false]" : "") +
                              "\nx = 0\n"
                              "SubModel [type = DAE]\nVars\nz = 1\nODEs\nz' = -z\nend\n"

@@ -29,7 +29,7 @@ struct Groups
 // type "DAE" or "ODE"; attribs follow the type on the model line.
 inline std::string dynamicModel(const std::string& type, const std::string& attribs, const Groups& g)
 {
-    std::string text = "Header:\nend\nModel [type = " + type + attribs + "]\nVars\n" + g.vars + "\n";
+    std::string text = "Header:\nend\nModel [type = " + type + attribs + buildDomain + "]\nVars\n" + g.vars + "\n";
     if (!g.params.empty())
         text += "Params\n" + g.params + "\n";
     text += "ODEs\n" + g.odes + "\n";

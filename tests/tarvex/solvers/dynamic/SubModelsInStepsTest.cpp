@@ -20,7 +20,7 @@ using S = sc::Solution;
 // the complex build without a conjugate of z).
 std::string withSubModel(const std::string& type, const std::string& subAttribs = "")
 {
-    return "Header:\nend\nModel [type = " + type +
+    return "Header:\nend\nModel [type = " + type + buildDomain +
            "]\nVars\nx = 0\nParams\nk = 0\nc = 4\nSubModel [type = NL, eps = 1e-12" + subAttribs + "]\n" +
            (isComplexBuild ? "Vars [conj = false]" : "Vars") +
            "\nz = 1\nNLEs\nz^2 = @main.c + @main.t\nPostProc\n@main.k = z\nend\nODEs\nx' = k\nend\n";

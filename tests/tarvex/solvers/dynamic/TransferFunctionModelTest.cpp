@@ -25,8 +25,8 @@ constexpr std::uint32_t tfLine = 10;
 std::string tfLineModel(const std::string& line, const std::string& input = "u = 1",
                         const std::string& method = "Euler")
 {
-    return "Header:\nend\nModel [type = DAE, method = " + method + "]\nVars\n  y\n  u\nParams\n  T = 2\nTFs\n  " +
-           line + "\nNLEs\n  " + input + "\nend\n";
+    return "Header:\nend\nModel [type = DAE, method = " + method + buildDomain +
+           "]\nVars\n  y\n  u\nParams\n  T = 2\nTFs\n  " + line + "\nNLEs\n  " + input + "\nend\n";
 }
 
 // The same of the line y / u = tf.
@@ -183,7 +183,8 @@ TEST(TransferFunctionModel, BadLinesAreReportedAtTheirLine)
 TEST(TransferFunctionModel, CoefficientsAreConstant)
 {
     auto text = [](const std::string& fraction) {
-        return "Header:\nend\nModel [type = DAE, method = Euler]\nVars\n  y\n  u\n  x\nParams\n  T = 2\nTFs\n"
+        return "Header:\nend\nModel [type = DAE, method = Euler" + buildDomain +
+               "]\nVars\n  y\n  u\n  x\nParams\n  T = 2\nTFs\n"
                "  y / u = " +
                fraction + "\nNLEs\n  u = 1\n  x = 2\nend\n";
     };
@@ -234,7 +235,7 @@ TEST(TransferFunctionModel, AVaryingGainIsAnEquation)
     const double h = 0.001, ahead = h / 2 * (1 - std::exp(-0.5));
     for (const char* method : {"Trapez", "RK4"})
     {
-        DAE c(std::string("Header:\nend\nModel [type = DAE, method = ") + method +
+        DAE c(std::string("Header:\nend\nModel [type = DAE, method = ") + method + buildDomain +
               "]\nVars\n  y\n  u\n  v\nParams\n  T = 2\nTFs\n  y / v = 1/(T*s + 1)\nNLEs\n  u = 1\n"
               "  v = (1 + t)*u\nend\n");
         ASSERT_TRUE(c.ok) << c.load.log << c.log;
@@ -246,7 +247,8 @@ TEST(TransferFunctionModel, AVaryingGainIsAnEquation)
 // Two transfer functions of one output would name their states alike.
 TEST(TransferFunctionModel, AnOutputHasOneTransferFunction)
 {
-    DAE c("Header:\nend\nModel [type = DAE]\nVars\n  y\n  u\n  w\nTFs\n  y / u = 1/(s+1)\n  y / w = 1/(s+2)\n"
+    DAE c("Header:\nend\nModel [type = DAE" + buildDomain +
+          "]\nVars\n  y\n  u\n  w\nTFs\n  y / u = 1/(s+1)\n  y / w = 1/(s+2)\n"
           "NLEs\n  u = 1\nend\n");
     EXPECT_FALSE(c.ok);
     EXPECT_TRUE(c.logged("@SC.TFOutputRepeated")) << c.log;
@@ -274,7 +276,8 @@ TEST(TransferFunctionModel, StatesAreBoundedPerModel)
         vars += "  y" + std::to_string(k) + "\n";
         tfs += "  y" + std::to_string(k) + " / u = 1/(s^65535 + 1)\n";
     }
-    DAE c("Header:\nend\nModel [type = DAE]\nVars\n" + vars + "TFs\n" + tfs + "NLEs\n  u = 1\nend\n");
+    DAE c("Header:\nend\nModel [type = DAE" + buildDomain + "]\nVars\n" + vars + "TFs\n" + tfs +
+          "NLEs\n  u = 1\nend\n");
     EXPECT_FALSE(c.ok);
     ASSERT_FALSE(c.log.entries.empty());
     EXPECT_EQ(c.log.entries.front().text, "@SC.TFsTooManyStates");

@@ -241,8 +241,6 @@ TEST(WLSSolver, ReferenceAngleAsAConstraint)
 }
 #endif
 
-const std::string domain = isComplexBuild ? ", domain = cmplx" : "";
-
 // The entry of a key, or null.
 const CollectingLog::Entry* entryOf(const CompiledWLS& c, const std::string& key)
 {
@@ -263,7 +261,7 @@ TEST(WLSSolver, UnobservableMeasurementsAreRefusedNamingAVariable)
         {
             const std::string c = std::to_string(0.05 * k);
             SCOPED_TRACE(std::string(constraint) + ", c = " + c);
-            CompiledWLS s(model("x = 0\ny = 0", "c = " + c, measurements, constraint, domain + ", eps = 1e-10"));
+            CompiledWLS s(model("x = 0\ny = 0", "c = " + c, measurements, constraint, buildDomain + ", eps = 1e-10"));
             ASSERT_TRUE(s.ok) << s.load.log << s.log;
             EXPECT_EQ(s.solver.solve(), S::SolutionError);
             EXPECT_TRUE(s.logged("@CE.WLSEErrorSolve")) << s.log;
@@ -286,7 +284,7 @@ TEST(WLSSolver, NearlyCollinearMeasurementsMeetTheirLeastSquares)
             SCOPED_TRACE(std::to_string(c) + (constrained ? ", x constrained" : ", x measured"));
             CompiledWLS s(model("x = 0\ny = 0", "c = " + std::to_string(c),
                                 measurements + (constrained ? "" : "\nx = 0.5"), constrained ? "x = 0.5" : "",
-                                domain + ", eps = 1e-10"));
+                                buildDomain + ", eps = 1e-10"));
             ASSERT_TRUE(s.ok) << s.load.log << s.log;
             EXPECT_EQ(s.solver.solve(), S::OK) << s.log;
             EXPECT_NEAR(std::abs(s.value("x") - Value(0.5)), 0, 1e-9);
@@ -357,7 +355,7 @@ Measured mesh(int side, double differences, double anchor)
 
 CompiledWLS compiled(const Measured& m)
 {
-    return CompiledWLS(model(m.vars, "", m.measurements, m.constraints, domain + ", eps = 1e-10"));
+    return CompiledWLS(model(m.vars, "", m.measurements, m.constraints, buildDomain + ", eps = 1e-10"));
 }
 
 // Every variable of these is determined whatever the weights. With weights
@@ -454,7 +452,7 @@ TEST(WLSSolver, DependentOrContradictoryConstraintsAreNamed)
     for (const auto& [constraints, number] : cases)
     {
         SCOPED_TRACE(constraints);
-        CompiledWLS s(model("a = 0\nb = 0", "", "a = 1.1\nb = 2", constraints, domain));
+        CompiledWLS s(model("a = 0\nb = 0", "", "a = 1.1\nb = 2", constraints, buildDomain));
         ASSERT_TRUE(s.ok) << s.load.log << s.log;
         EXPECT_EQ(s.solver.solve(), S::SolutionError);
         EXPECT_FALSE(s.logged("@CE.WLSEErrorSolve")) << s.log;
@@ -471,11 +469,11 @@ TEST(WLSSolver, DependentOrContradictoryConstraintsAreNamed)
 TEST(WLSSolver, ModelErrors)
 {
     const std::pair<std::string, const char*> cases[] = {
-        {model("a\nb\nc", "", "a + b = 1", "c = 2"), "@SC.WLSNotEnoughEQs"},
-        {"Header:\nend\nModel [type = WLS]\nVars\nx\nend\n", "@SC.WLSNoWLSEs"},
-        {model("x", "", "x = 1 [w = -2]"), "@CS.WLSEsError"},
+        {model("a\nb\nc", "", "a + b = 1", "c = 2", buildDomain), "@SC.WLSNotEnoughEQs"},
+        {"Header:\nend\nModel [type = WLS" + buildDomain + "]\nVars\nx\nend\n", "@SC.WLSNoWLSEs"},
+        {model("x", "", "x = 1 [w = -2]", "", buildDomain), "@CS.WLSEsError"},
         // min has no derivative.
-        {model("x", "", "x = 1", "min(x, 1) = 0"), "@CS.WLSECError"},
+        {model("x", "", "x = 1", "min(x, 1) = 0", buildDomain), "@CS.WLSECError"},
     };
     for (const auto& [text, key] : cases)
     {
@@ -485,12 +483,12 @@ TEST(WLSSolver, ModelErrors)
     }
     // The count names both sides: a measurement and a constraint for 3
     // variables.
-    CompiledWLS few(model("a\nb\nc", "", "a + b = 1", "c = 2"));
+    CompiledWLS few(model("a\nb\nc", "", "a + b = 1", "c = 2", buildDomain));
     const CollectingLog::Entry* pCount = entryOf(few, "@SC.WLSNotEnoughEQs");
     ASSERT_NE(pCount, nullptr) << few.log;
     EXPECT_EQ(pCount->arguments, (std::vector<std::string> {"2", "3"}));
     // 3 variables, 2 measurements and a constraint: enough.
-    CompiledWLS c(model("a\nb\nc", "", "a + b = 1\nb + c = 2", "a - c = 0"));
+    CompiledWLS c(model("a\nb\nc", "", "a + b = 1\nb + c = 2", "a - c = 0", buildDomain));
     EXPECT_TRUE(c.ok) << c.log;
 }
 

@@ -205,16 +205,16 @@ TEST(SharedRules, TheNearestValidTextsReadAlike)
 }
 
 // x<-1 is x < -1 wherever a comparison can stand, on both roads: the
-// model reads n = -3, and each row's comparison is true or false, or
-// refused with the key of the form written with blanks. Where no
-// comparison can stand, <- is refused and its message says how to write one.
+// model reads n = -3 and p = 2, and each row's comparison is true or false,
+// or refused with the key of the form written with blanks, at the same
+// column on both roads. Where no comparison can stand, <- is refused and its
+// message says how to write one.
 struct Comparison
 {
     const char* written;
     const char* key;    // null for a comparison read
     unsigned column;    // of the fault, in the text written
     bool holds = false; // the comparison's value with n = -3
-    bool xmlOwnWords = false;
 };
 
 const Comparison s_comparisons[] = {
@@ -229,9 +229,16 @@ const Comparison s_comparisons[] = {
     {"<-1", "@ML.OperatorOutOfPlace", 1},
     {"n<--1", "@ML.OperatorOutOfPlace", 2},
     {"n<-.5", "@ML.LeadingPoint", 4},
-    // A minus before a name wants brackets, with or without blanks.
-    {"n<-p", "@ET.OperAfterOper", 3, false, true},
-    {"n < -p", "@ET.OperAfterOper", 5, false, true},
+    // A minus before a name wants brackets, with or without blanks: a<-b
+    // is a < -b, a minus right after an operator.
+    {"n<-p", "@ET.OperAfterOper", 3},
+    {"n < -p", "@ET.OperAfterOper", 5},
+    {"n <= -p", "@ET.OperAfterOper", 6},
+    {"n<-(p)", "@ET.OperAfterOper", 3},
+    {"n<-p*2", "@ET.OperAfterOper", 3},
+    {"n<(-p)", nullptr, 0, true},
+    {"n <= (-p)", nullptr, 0, true},
+    {"n<(-p)*2", nullptr, 0, false},
 };
 
 // Where the comparison stands, what it gives, and the text before it.
@@ -274,11 +281,8 @@ void expectComparison(const Role& role, const Comparison& c)
         EXPECT_EQ(fromText.errors.rfind(c.key, 0), 0u) << fromText.errors;
         EXPECT_NE(fromText.errors.find(":" + std::to_string(column + forms.offset) + "\n"), std::string::npos)
             << fromText.errors;
-        // XML's condition reader names the operator's fault in its own words.
-        if (!c.xmlOwnWords)
-        {
-            EXPECT_NE(fromXml.errors.find(c.key), std::string::npos) << fromXml.errors;
-        }
+        const std::string keyed = std::string("[") + c.key + "], column " + std::to_string(column) + ":";
+        EXPECT_NE(fromXml.errors.find(keyed), std::string::npos) << fromXml.errors;
         return;
     }
     ASSERT_TRUE(fromText.loaded) << fromText.errors;
@@ -324,6 +328,23 @@ TEST(SharedRules, ACaseLabelComparesWithANegativeOperand)
         const auto r = std::find_if(out.values.begin(), out.values.end(), [](const auto& v) { return v.first == "r"; });
         ASSERT_NE(r, out.values.end());
         EXPECT_EQ(r->second, c.holds ? 1.0 : 2.0);
+    }
+}
+
+// Of two operators in a row the second is named, and a minus after them
+// waits for it: x**-p is named at its second '*', as x**2 is.
+TEST(SharedRules, AnOperatorAfterAnOperatorIsNamedBeforeAMinusAfterIt)
+{
+    const std::pair<const char*, unsigned> cases[] = {
+        {"x = 2*-p", 7}, {"x = 2**-p", 7}, {"x = 2 - -p", 9}, {"x = 2 < - -p", 9}};
+    for (const auto& [written, column] : cases)
+    {
+        SCOPED_TRACE(written);
+        const Forms forms = equation(written);
+        const RoadOutcome<double> out = byModelText<double>(forms.text, settingsOf<double>(forms));
+        ASSERT_FALSE(out.loaded);
+        const std::string first = out.errors.substr(0, out.errors.find('\n'));
+        EXPECT_TRUE(first.ends_with(":" + std::to_string(column))) << out.errors;
     }
 }
 
