@@ -537,8 +537,9 @@ TEST(WLSSolver, ConditionsBeyondTheNormalEquationsAreNamedAsSuch)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.d);
-        CompiledWLS s(model("x = 0\ny = 0", std::string("d = ") + k.d, "x + y = 2\nx + (1 + d)*y = 2 + d", "",
-                            domain + ", eps = 1e-10"));
+        const std::string attributes = isComplexBuild ? ", domain = cmplx, eps = 1e-10" : ", eps = 1e-10";
+        CompiledWLS s(
+            model("x = 0\ny = 0", std::string("d = ") + k.d, "x + y = 2\nx + (1 + d)*y = 2 + d", "", attributes));
         ASSERT_TRUE(s.ok) << s.load.log << s.log;
         if (!k.key)
         {
