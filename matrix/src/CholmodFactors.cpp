@@ -286,8 +286,13 @@ bool CholmodFactors<T>::factorise(CompressedPattern& csc, T* values)
         {
         case Pivots::Regular: ++_stats.factorisations; return true;
         case Pivots::Singular: return false;
+        case Pivots::Stopped:
+            if (!_fallsBackToLU)
+                return false;
+            break;
         case Pivots::Unusable: break;
         }
+    _singularColumn = -1;
     return factoriseLU(csc, values);
 }
 
@@ -331,6 +336,7 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values
                     _negative[size_t(rows[p])] -= std::norm(l[p]) * d;
         }
     }
+    _smallestPivot = 1;
     for (int k = 0; k < end; ++k)
     {
         const double d = std::real(l[starts[k]]);
@@ -338,17 +344,18 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values
         const double a = place >= 0 ? std::real(values[place]) : 0.0;
         const double negative = _negative[size_t(k)];
         const double scale = std::abs(a) + std::abs(a - d + negative) + negative;
-        if (!std::isfinite(d) || !std::isfinite(scale))
+        // A zero diagonal that no elimination has reached (a multiplier
+        // whose corner entry holds 0, ordered before its neighbours) is the
+        // order's doing, not a small pivot: the LU takes such a fill.
+        if (!std::isfinite(d) || !std::isfinite(scale) || (_isIndefinite && scale == 0))
             return Pivots::Unusable;
-        if (!(std::abs(d) > tolerance * scale))
+        const bool small = !(std::abs(d) > tolerance * scale);
+        if (small || (d < 0 && !_isIndefinite)) // the second: not positive definite
         {
-            if (_isIndefinite)
-                return Pivots::Unusable;
             _singularColumn = _perm[size_t(k)];
-            return Pivots::Singular;
+            return small && !_isIndefinite ? Pivots::Singular : Pivots::Stopped;
         }
-        if (d < 0 && !_isIndefinite)
-            return Pivots::Unusable; // not positive definite
+        _smallestPivot = std::min(_smallestPivot, std::abs(d) / scale);
     }
     return Pivots::Regular;
 }
@@ -363,10 +370,44 @@ bool CholmodFactors<T>::factoriseLU(CompressedPattern& csc, T* values)
             return false;
         _isLUAnalysed = true;
     }
-    _usesLU = _lu.factorise(csc, values);
+    _usesLU = _lu.factorise(csc, scaleSymmetrically(csc, values));
     if (!_usesLU)
         _singularColumn = _lu.singularColumn();
     return _usesLU;
+}
+
+// S A S with s_i = |a_ii|^-1/2, and for a node without a diagonal (a
+// multiplier) the inverse of its row's largest entry after the others are
+// scaled. The LU scales rows only, where the units of the unknowns scale a
+// symmetric system's rows and columns alike: scaled so, its pivots and
+// their test no longer see those units.
+template <typename T>
+T* CholmodFactors<T>::scaleSymmetrically(CompressedPattern& csc, const T* values)
+{
+    const int* starts = csc.starts();
+    const int* rows = csc.indices();
+    _luScale.assign(size_t(_n), 0.0);
+    for (int j = 0; j < _n; ++j)
+    {
+        const int place = _diagonalOf[size_t(j)];
+        const double a = place >= 0 ? std::abs(values[place]) : 0.0;
+        if (a > 0 && std::isfinite(a))
+            _luScale[size_t(j)] = 1 / std::sqrt(a);
+    }
+    for (int j = 0; j < _n; ++j)
+    {
+        if (_luScale[size_t(j)] > 0)
+            continue;
+        double largest = 0;
+        for (int p = starts[j]; p < starts[j + 1]; ++p)
+            largest = std::max(largest, std::abs(values[p]) * _luScale[size_t(rows[p])]);
+        _luScale[size_t(j)] = largest > 0 && std::isfinite(largest) ? 1 / largest : 1.0;
+    }
+    _luValues.resize(size_t(csc.nonZeros()));
+    for (int j = 0; j < _n; ++j)
+        for (int p = starts[j]; p < starts[j + 1]; ++p)
+            _luValues[size_t(p)] = values[p] * (_luScale[size_t(rows[p])] * _luScale[size_t(j)]);
+    return _luValues.data();
 }
 
 // The two triangular solves on L as CHOLMOD's simplicial factor keeps it
@@ -376,7 +417,16 @@ template <typename T>
 bool CholmodFactors<T>::solve(T* x)
 {
     if (_usesLU)
-        return _lu.solve(x);
+    {
+        // A^-1 = S (S A S)^-1 S
+        for (int i = 0; i < _n; ++i)
+            x[i] *= _luScale[size_t(i)];
+        if (!_lu.solve(x))
+            return false;
+        for (int i = 0; i < _n; ++i)
+            x[i] *= _luScale[size_t(i)];
+        return true;
+    }
     T* y = _permuted.data();
     for (int k = 0; k < _n; ++k)
         y[k] = x[_perm[size_t(k)]];

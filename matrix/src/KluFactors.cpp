@@ -112,6 +112,7 @@ bool KluFactors<T>::hasDependentColumn(const CompressedPattern& csc, const T* fa
     const int* q = _pSymbolic->Q;
     const T* pivots = static_cast<const T*>(_pNumeric->Udiag);
     const double tolerance = _relaxed ? relaxedRankTolerance : _rankTolerance;
+    _smallestPivot = 1;
     for (int k = 0; k < _n; ++k)
     {
         const int col = q[k];
@@ -123,6 +124,7 @@ bool KluFactors<T>::hasDependentColumn(const CompressedPattern& csc, const T* fa
             _singularColumn = col;
             return true;
         }
+        _smallestPivot = std::min(_smallestPivot, std::abs(pivots[k]) / largest);
     }
     return false;
 }

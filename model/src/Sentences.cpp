@@ -420,6 +420,10 @@ constexpr Entry s_logged[] = {
                              "missing"},
     {"@CE.WLSEWeightsApart", "the measurements fix @ only through weights too far apart for the normal equations, "
                              "whose rounding loses the lighter measurements: bring the weights closer together"},
+    {"@CE.WLSEIllConditioned",
+     "the measurements fix @ only through a condition above @, whose square is beyond the rounding of the normal "
+     "equations in whatever units the variables are written: measure it more directly, or write the model in "
+     "variables that the measurements tell apart"},
     {"@CE.WLSECDependent", "@ @ depends on the other constraints or contradicts them: the constraints must be "
                            "independent of each other"},
     // Differential models and their discretisation

@@ -75,6 +75,18 @@ public:
     // another test, whose small pivots come of values far apart (weights)
     // and still hold digits.
     virtual void relaxRankTest(bool) {}
+    // A Cholesky kind whose pivots stop its factorisation short of a
+    // singular verdict (the indefinite kind at a pivot at rounding level,
+    // which another order of pivots may avoid; a negative pivot of the
+    // positive definite kind) factorises that fill by the pivoted LU: the
+    // default. The LU may fill far beyond the Cholesky, so a caller that can
+    // first tell by a cheaper test whether the system is regular turns this
+    // off: such a fill then fails, naming the column of that pivot.
+    virtual void fallBackToLU(bool) {}
+    // After a successful factorisation by a kind that tests its pivots: the
+    // smallest pivot against its column's scale, the measure of the rank
+    // test; 1 from the others.
+    virtual double smallestPivot() const { return 1; }
 
 protected:
     ~ISolver() = default;

@@ -303,3 +303,36 @@ TEST(SparseCholesky, ARelaxedRankTestTakesASmallRegularPivot)
     relaxedRankTestTakesASmallRegularPivot<double>();
     relaxedRankTestTakesASmallRegularPivot<Cmplx>();
 }
+
+// G = [1 1; 1 1] bordered by the constraint dx0 - dx1: regular, but only
+// the LU factorises it. With the fallback off the factorisation fails
+// instead, naming a column, and the LU runs only once it is on again.
+TEST(SparseCholesky, TheFallbackToTheLUCanWait)
+{
+    ISolver<double, int>* pSolver = create<double>(3, indefinite);
+    DenseReference<double> ref(3);
+    const Case& singularBlock = cases[2];
+    fill(pSolver, ref, singularBlock);
+    pSolver->fallBackToLU(false);
+    EXPECT_FALSE(pSolver->factorise());
+    EXPECT_GE(pSolver->singularColumn(), 0);
+    const auto& stats = dynamic_cast<priv::CholmodSolver<double>*>(pSolver)->getStatistics();
+    EXPECT_EQ(stats.fallbacks, 0u);
+    pSolver->fallBackToLU(true);
+    EXPECT_TRUE(pSolver->factorise());
+    EXPECT_EQ(stats.fallbacks, 1u);
+    pSolver->release();
+}
+
+// [1 1; 1 1 + d] = L D L* with pivots 1 and d; the rank test measures the
+// second against |a| + |a - d| = 1 + d + 1: d / (2 + d).
+TEST(SparseCholesky, TheSmallestPivotIsTheRankTestsMeasure)
+{
+    const double d = 1e-6;
+    ISolver<double, int>* pSolver = create<double>(2, spd);
+    DenseReference<double> ref(2);
+    fill(pSolver, ref, {"", 2, spd, {{0, 0, 1, 0}, {1, 0, 1, 0}, {1, 1, 1 + d, 0}}, {}, true});
+    ASSERT_TRUE(pSolver->factorise());
+    EXPECT_NEAR(pSolver->smallestPivot(), d / (2 + d), 1e-9 * d);
+    pSolver->release();
+}

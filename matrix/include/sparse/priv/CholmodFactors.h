@@ -7,10 +7,11 @@
 // rounding on its column's scale: for the positive definite kind one at
 // rounding level shows the matrix singular (a semidefinite matrix has no
 // other reason for it) and names its column. A system that is not
-// Hermitian after all, a negative pivot of the positive definite kind, or a
-// pivot at rounding level of the indefinite kind (which another order of
-// pivots may avoid) is factorised by the pivoted LU instead, for that fill,
-// whose pivots are tested alike.
+// Hermitian after all is factorised by the pivoted LU instead, for that
+// fill, whose pivots are tested alike; so is, unless the caller turned the
+// fallback off, one whose negative pivot (of the positive definite kind) or
+// pivot at rounding level (of the indefinite kind, which another order of
+// pivots may avoid) stops the Cholesky.
 // The simplicial method runs on the calling thread alone (the supernodal
 // one would start OpenMP threads of its own). CHOLMOD is handed the upper
 // triangle of the matrix already permuted, gathered into a store of its
@@ -58,14 +59,19 @@ public:
 
     // for the LU that takes the fills a Cholesky cannot
     void shareWork(IParallel* pThreads) { _lu.shareWork(pThreads); }
+    // See ISolver::fallBackToLU and smallestPivot.
+    void fallBackToLU(bool on) { _fallsBackToLU = on; }
+    double smallestPivot() const { return _usesLU ? _lu.smallestPivot() : _smallestPivot; }
 
 private:
     // What the pivots of a Cholesky tell: the factors serve; the matrix is
-    // singular; or only the pivoted LU can tell.
+    // singular; a pivot that the pivoted LU may avoid stops them; or only
+    // the pivoted LU can tell.
     enum class Pivots
     {
         Regular,
         Singular,
+        Stopped,
         Unusable
     };
     void clear();
@@ -80,6 +86,7 @@ private:
     bool isHermitian(const T* values) const;
     Pivots factoriseCholesky(T* values);
     bool factoriseLU(CompressedPattern& csc, T* values);
+    T* scaleSymmetrically(CompressedPattern& csc, const T* values);
 
     int _n = 0;
     bool _isIndefinite;
@@ -98,13 +105,17 @@ private:
     std::vector<double> _negative; // per new place: what the negative pivots took off its diagonal
     double _tolerance = 0;
     bool _relaxed = false;
+    bool _fallsBackToLU = true;
     int _singularColumn = -1;
+    double _smallestPivot = 1;
     std::vector<int> _upperStarts; // the permuted upper triangle, by columns
     std::vector<int> _upperRows;
     std::vector<int> _gather; // per place of it: the place of its value in the full pattern
     std::vector<T> _upperValues;
     std::vector<T> _permuted; // a solution in the permuted order
     KluFactors<T> _lu;
+    std::vector<double> _luScale; // S of the system S A S that the LU factorises
+    std::vector<T> _luValues;
     Statistics _stats;
 };
 } // namespace sparse::priv

@@ -62,6 +62,12 @@ public:
     unsigned getNoOfAnalyses() const override { return getStatistics().analyses; }
     int singularColumn() const override { return _factorised ? -1 : _factors.singularColumn(); }
     void relaxRankTest(bool relaxed) override { _factors.relaxRankTest(relaxed); }
+    void fallBackToLU(bool on) override
+    {
+        if constexpr (requires { _factors.fallBackToLU(on); })
+            _factors.fallBackToLU(on);
+    }
+    double smallestPivot() const override { return _factorised ? _factors.smallestPivot() : 1.0; }
     void shareWork(IParallel* pThreads) override { _factors.shareWork(pThreads); }
 
     const Statistics& getStatistics() const { return _factors.getStatistics(); }

@@ -50,8 +50,10 @@ public:
     // dependent (a zero pivot, or one at rounding level when the pivots are
     // tested), or -1.
     int singularColumn() const { return _singularColumn; }
-    // See ISolver::relaxRankTest; for the factors that test their pivots.
+    // See ISolver::relaxRankTest and smallestPivot; for the factors that
+    // test their pivots.
     void relaxRankTest(bool relaxed) { _relaxed = relaxed; }
+    double smallestPivot() const { return _smallestPivot; }
 
 private:
     bool factoriseFully(CompressedPattern& csc, T* values);
@@ -73,6 +75,7 @@ private:
     double _rankTolerance = 0;
     bool _relaxed = false;
     int _singularColumn = -1;
+    double _smallestPivot = 1;
     std::vector<double> _rowScale; // 1 / the row's largest magnitude, at the last full factorisation
     std::vector<T> _scaledValues;  // what KLU factorises: the values with their rows scaled
     Statistics _stats;

@@ -13,13 +13,14 @@ namespace SL_NS
 {
 void ConjugateConstraints::fill(const EvaluatorSparseMatrix& jacobian, int n, sparse::IMatrix<int, Value>* pC, Value* c)
 {
-    Recorder recorder(_entries);
+    EntryRecorder recorder(_entries);
     if (c)
         jacobian.evaluateAndInsertToMatrix(&recorder);
     else
         jacobian.insertPatternToMatrix(&recorder);
-    std::sort(_entries.begin(), _entries.end(),
-              [](const Entry& a, const Entry& b) { return a.row < b.row || (a.row == b.row && a.col < b.col); });
+    std::sort(_entries.begin(), _entries.end(), [](const MatrixEntry& a, const MatrixEntry& b) {
+        return a.row < b.row || (a.row == b.row && a.col < b.col);
+    });
     _dropped.assign(2 * std::size_t(n), 0);
     for (std::size_t first = 0, last = 0; c && first < _entries.size(); first = last)
     {
@@ -28,7 +29,7 @@ void ConjugateConstraints::fill(const EvaluatorSparseMatrix& jacobian, int n, sp
         judge(first, last);
     }
     pC->reset();
-    for (const Entry& e : _entries)
+    for (const MatrixEntry& e : _entries)
     {
         const std::size_t row = 2 * std::size_t(e.row);
         MU_ASSERT_MSG(row + 1 < _dropped.size(), "a constraint's row");

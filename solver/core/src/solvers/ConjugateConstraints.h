@@ -12,6 +12,7 @@
 #include <expr/Build.h>
 
 #if SL_COMPLEX
+#include <solvers/EntryRecorder.h>
 #include <sparse/IMatrix.h>
 
 #include <cstdint>
@@ -35,37 +36,10 @@ public:
     void putCorner(int offset, sparse::ISolver<Value, int>* pSolver) const;
 
 private:
-    struct Entry
-    {
-        int row;
-        int col;
-        Value value;
-    };
-    // Collects the entries of a fill.
-    class Recorder final : public sparse::IMatrix<int, Value>
-    {
-    public:
-        explicit Recorder(std::vector<Entry>& entries)
-            : _entries(entries)
-        {
-        }
-        void put(int row, int col, Value value) override { _entries.push_back({row, col, value}); }
-        void reset() override { _entries.clear(); }
-        void addNormalEquations(const dense::DiagMatrix<double>&, dense::Matrix<Value>&,
-                                sparse::ISolver<Value, int>*) override
-        {
-        }
-        void addConstraintBlock(int, dense::Matrix<Value>&, sparse::ISolver<Value, int>*) override {}
-        void release() override {}
-
-    private:
-        std::vector<Entry>& _entries;
-    };
-
     // Marks the rows of the constraint whose entries are [first, last) to drop.
     void judge(std::size_t first, std::size_t last);
 
-    std::vector<Entry> _entries;        // one fill's, by row and column; kept for the next
+    std::vector<MatrixEntry> _entries;  // one fill's, by row and column; kept for the next
     std::vector<std::uint8_t> _dropped; // per row of pC
 };
 } // namespace SL_NS

@@ -5,9 +5,11 @@
 #include <solvers/WLSSolver.h>
 #include <xml/XmlModelReader.h>
 #include <sc/TokenizedModel.h>
-#include <sparse/Factory.h>
+#include <solvers/SparseObjects.h>
+#include <sparse/ISolver.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -21,30 +23,6 @@ namespace
 using S = sc::Solution;
 
 const char* const s_solveError = "@CE.WLSEErrorSolve";
-
-sparse::ISolver<Value, int>* createSparseSolver(int n, int capacity, bool bordered)
-{
-    // Normal equations are positive definite; bordered by constraints,
-    // indefinite.
-    const sparse::Symmetry symmetry =
-        bordered ? sparse::Symmetry::SymmetricIndefinite : sparse::Symmetry::SymmetricPositiveDefinite;
-#if SL_COMPLEX
-    return sparse::createCmplxSolver(n, capacity, symmetry, sparse::SolverType::LURefined, sparse::Pivoting::Relaxed,
-                                     sparse::Ordering::AMD);
-#else
-    return sparse::createDblSolver(n, capacity, symmetry, sparse::SolverType::LURefined, sparse::Pivoting::Relaxed,
-                                   sparse::Ordering::AMD);
-#endif
-}
-
-sparse::IMatrix<int, Value>* createMatrix(int rows, int cols, int capacity)
-{
-#if SL_COMPLEX
-    return sparse::createCmplxMatrix(rows, cols, capacity, sparse::Symmetry::General);
-#else
-    return sparse::createDblMatrix(rows, cols, capacity, sparse::Symmetry::General);
-#endif
-}
 
 // Hands everything on to another matrix; the adapters below change only
 // where an entry is put.
@@ -108,60 +86,6 @@ public:
 #else
     void put(int row, int col, Value value) override { _pMatrix->put(col, row, value); }
 #endif
-};
-
-// The squared norm of each row as a Jacobian is filled, and from it the
-// weights that scale every row to unit norm, so that neither the weights of
-// the measurements nor the scale an equation is written in changes the
-// system the rows make.
-class RowNorms final : public Forwarding
-{
-public:
-    RowNorms(sparse::IMatrix<int, Value>* pMatrix, int rows)
-        : Forwarding(pMatrix)
-        , _squares(std::size_t(rows), 0.0)
-    {
-        _unitWeights.reserve(rows);
-    }
-
-    void put(int row, int col, Value value) override
-    {
-        _pMatrix->put(row, col, value);
-        if (std::size_t(row) < _squares.size())
-            _squares[std::size_t(row)] += std::norm(value);
-    }
-
-    // 1 / |row|^2 for the rows that count (weight above 0, when weights are
-    // given), else 0: a row of zeros adds nothing whatever its weight.
-    const dense::DiagMatrix<double>& unitWeights(const dense::DiagMatrix<double>* pWeights = nullptr)
-    {
-        auto w = _unitWeights.getManipulator();
-        for (int k = 0; k < int(_squares.size()); ++k)
-        {
-            const bool counts = _squares[std::size_t(k)] > 0 && (!pWeights || pWeights->getValue(k) > 0);
-            w[k] = counts ? 1 / _squares[std::size_t(k)] : 0.0;
-        }
-        return _unitWeights;
-    }
-
-    // What the lightest row that counts adds to the normal equations
-    // (weight times squared norm) against the heaviest; 1 without rows.
-    double lightestShare(const dense::DiagMatrix<double>& weights) const
-    {
-        double lightest = std::numeric_limits<double>::infinity(), heaviest = 0;
-        for (int k = 0; k < int(_squares.size()); ++k)
-        {
-            const double share = weights.getValue(k) * _squares[std::size_t(k)];
-            if (share > 0)
-                lightest = std::min(lightest, share);
-            heaviest = std::max(heaviest, share);
-        }
-        return heaviest > 0 ? lightest / heaviest : 1.0;
-    }
-
-private:
-    std::vector<double> _squares;
-    dense::DiagMatrix<double> _unitWeights;
 };
 
 // With weights 1: M*M of a matrix M of `rows` rows, added to a solver.
@@ -455,60 +379,63 @@ int WLSSolver::dependentConstraint()
     return column < 0 ? -1 : column / perEquation;
 }
 
-// H*D H + C*D C, with D scaling each row of H and C to unit norm (and
-// leaving out the measurements of weight 0), is singular exactly when the
-// measurements and the constraints leave a direction free, and it is
-// positive semidefinite, so its factorisation names a variable of that
-// direction. The weights play no part: in the normal equations a direction
-// that only a light measurement fixes has a pivot as small as the weights
-// are far apart, which the rank test cannot tell from a direction left free
-// (and the bordered system's factorisation may meet a free direction at a
-// multiplier).
-WLSSolver::Rows WLSSolver::examineRows()
+// The rows of H and C at the present point, stacked, for the judgement
+// that weights, units and the scale of an equation cannot fool.
+RowVerdict WLSSolver::examineRows()
 {
     const int perEquation = rowsPerEquation();
-    sparse::ISolver<Value, int>* pUnit = createSparseSolver(_nVars, int(_nJacEntries), false);
-    RowNorms measurements(_pH, int(_nMeasurements) * perEquation);
-    _pH->reset();
+    StackedRows rows;
+    rows.columns = _nVars;
+    rows.measurementRows = int(_nMeasurements) * perEquation;
+    rows.rows = rows.measurementRows + int(_constraints.size()) * perEquation;
+    EntryRecorder measurements(rows.entries);
     fillJacobian(_jacobian, &measurements, true);
-    _pH->addNormalEquations(measurements.unitWeights(&_weights), _r, pUnit);
     if (hasConstraints())
     {
-        RowNorms constraints(_pC, int(_constraints.size()) * perEquation);
-        _pC->reset();
+        std::vector<MatrixEntry> constraintRows;
+        EntryRecorder constraints(constraintRows);
         fillConstraints(true, &constraints);
-        _pC->addNormalEquations(constraints.unitWeights(), _c, pUnit);
+        for (MatrixEntry e : constraintRows)
+        {
+            e.row += rows.measurementRows;
+            rows.entries.push_back(e);
+        }
     }
-    Rows rows {pUnit->factorise(), -1, measurements.lightestShare(_weights)};
-    if (!rows.determined)
-        rows.undetermined = pUnit->singularColumn();
-    pUnit->release();
-    return rows;
+    return SL_NS::examineRows(std::move(rows), _weights);
 }
 
 // The factorisation's rank test counts a pivot small against its column's
-// scale as 0. Weights far apart make one that small with no loss of rank:
-// when the measurements and constraints determine every variable, the
-// constraints are independent and the weights keep every measurement in
-// the normal equations (a row that adds less than the rounding of the
-// heaviest one's share is lost there), the system is factorised again with
-// the test relaxed to the rounding of one operation, and stays so for the
-// rest of the solve (its later iterations have the same weights). A relaxed
-// factorisation that fails is left to the diagnosis.
+// scale as 0, and the indefinite kind leaves one that another order of
+// pivots may avoid. Weights far apart make a pivot that small with no loss
+// of rank, and the pivoted LU that another order needs may fill far beyond
+// the Cholesky; and a direction the rows leave free may leave a pivot of
+// rounding noise that passes the test. So the rows are judged, once a
+// solve, when the factorisation fails or passes with a pivot below the
+// square root of the rounding (the normal equations then hold less than
+// half the digits of a direction). When the measurements and constraints
+// determine every variable through rows the normal equations keep, and the
+// constraints are independent, the system is factorised with the test
+// relaxed to the rounding of one operation and the LU allowed, for the
+// rest of the solve (its later iterations have the same weights); else the
+// solve fails, naming the cause.
 bool WLSSolver::solveNormalEquations(std::optional<Diagnosis>& diagnosis)
 {
-    if (_pSparse->solve())
-        return true;
-    if (_rankTestRelaxed)
-        return false;
+    static const double suspectPivot = std::sqrt(std::numeric_limits<double>::epsilon());
+    const bool solved = _pSparse->solve();
+    if (_rankTestRelaxed || (solved && !(_pSparse->smallestPivot() < suspectPivot)))
+        return solved;
     diagnosis = diagnose();
-    const Rows& rows = diagnosis->rows;
-    if (diagnosis->dependentConstraint >= 0 || !rows.determined ||
-        !(rows.lightestShare > std::numeric_limits<double>::epsilon()))
+    if (!diagnosis->isRegular())
         return false;
-    _rankTestRelaxed = true;
-    _pSparse->relaxRankTest(true);
-    return _pSparse->solve();
+    relaxRankTest(true);
+    return solved || _pSparse->solve();
+}
+
+void WLSSolver::relaxRankTest(bool relaxed)
+{
+    _rankTestRelaxed = relaxed;
+    _pSparse->relaxRankTest(relaxed);
+    _pSparse->fallBackToLU(relaxed);
 }
 
 WLSSolver::Diagnosis WLSSolver::diagnose()
@@ -536,18 +463,38 @@ sc::Solution WLSSolver::failToSolve(bool atStart, std::optional<Diagnosis> diagn
         return finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, nullptr, nullptr);
     }
     finish(S::SolutionError, sc::ISolutionBuffer::Failed, false, s_solveError, s_solveError);
-    // Determined by the rows at unit norm, the system fails by its weights
-    // alone: its last factorisation names the variable.
-    const Rows& rows = diagnosis->rows;
-    const int column = rows.determined ? _pSparse->singularColumn() : rows.undetermined;
-    const char* key = rows.determined ? "@CE.WLSEWeightsApart" : "@CE.WLSEUndetermined";
-    if (column >= 0 && column < _nVars && _pLog)
-    {
-        // of a conjugate pair, the variable itself
-        const char* name = symbolName(_conjVars ? column & ~1 : column);
-        _pLog->translateAndAdd(key, 0, 0, sc::ILog::Type::Error, name ? name : "", nullptr);
-    }
+    reportRows(diagnosis->rows);
     return S::SolutionError;
+}
+
+// Determined by rows the normal equations keep, through a condition they
+// hold, the system fails by its weights all the same: the relaxed
+// factorisation names the variable.
+void WLSSolver::reportRows(const RowVerdict& rows) const
+{
+    const int column = rows.kind == RowVerdict::Determined ? _pSparse->singularColumn() : rows.column;
+    if (column < 0 || column >= _nVars || !_pLog)
+        return;
+    // of a conjugate pair, the variable itself
+    const char* pName = symbolName(_conjVars ? column & ~1 : column);
+    const char* name = pName ? pName : "";
+    switch (rows.kind)
+    {
+    case RowVerdict::Undetermined:
+        _pLog->translateAndAdd("@CE.WLSEUndetermined", 0, 0, sc::ILog::Type::Error, name, nullptr);
+        return;
+    case RowVerdict::IllConditioned:
+    {
+        char decade[16];
+        std::snprintf(decade, sizeof decade, "1e%d", int(std::floor(-std::log10(rows.residual))));
+        _pLog->translateAndAdd("@CE.WLSEIllConditioned", 0, 0, sc::ILog::Type::Error, name, decade, nullptr);
+        return;
+    }
+    case RowVerdict::Determined:
+    case RowVerdict::WeightsApart:
+        _pLog->translateAndAdd("@CE.WLSEWeightsApart", 0, 0, sc::ILog::Type::Error, name, nullptr);
+        return;
+    }
 }
 
 // One pass of Gauss-Newton steps from the present point, until a step is
@@ -581,6 +528,12 @@ struct WLSSolver::Pass
                 return s.passConverged();
             // A small step whose constraints stay unmet goes on, and so
             // meets these stops too.
+            // A solve that does not settle may wander along a direction the
+            // rows leave free, whose pivot passed the rank test: the rows are
+            // judged before the iteration limit speaks, unless they were.
+            if (i >= s._maxIterations && !s._rankTestRelaxed)
+                if (std::optional<Diagnosis> rows = s.diagnose(); !rows->isRegular())
+                    return s.failToSolve(false, rows);
             if (const sc::Solution stop = s.stopAfter(i, step, reference); stop != S::Iterating)
                 return stop == S::MaximumIteration ? s.iterationLimitAfter(step) : stop;
             s.continueIterating();
@@ -590,8 +543,7 @@ struct WLSSolver::Pass
 
 sc::Solution WLSSolver::runPasses(unsigned& pass)
 {
-    _rankTestRelaxed = false;
-    _pSparse->relaxRankTest(false);
+    relaxRankTest(false);
     // Before a step the precision reached counts as far off.
     _obtainedPrecision = 100.0;
     writeStatus();

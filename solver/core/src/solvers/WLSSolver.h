@@ -20,6 +20,7 @@
 #include <expr/EvaluatorVect.h>
 #include <solvers/ConjugateConstraints.h>
 #include <solvers/NRSolver.h>
+#include <solvers/Observability.h>
 
 #include <optional>
 
@@ -98,34 +99,36 @@ private:
     // The constraint that depends on the others (repeats or contradicts
     // them) at the present point, or -1 when they are independent.
     int dependentConstraint();
-    // What the rows of H and C at the present point tell whatever the
-    // weights (H and C are filled again).
-    struct Rows
-    {
-        bool determined;      // every variable, by the rows at unit norm
-        int undetermined;     // else a variable they leave undetermined, or -1
-        double lightestShare; // see RowNorms::lightestShare
-    };
-    Rows examineRows();
+    // The rows of H and C at the present point, judged (see Observability.h).
+    RowVerdict examineRows();
     // Why the system of an iteration has no solution, as the rows and the
     // constraints tell: a constraint that depends on the others (-1: none),
     // else the rows whatever the weights.
     struct Diagnosis
     {
         int dependentConstraint = -1;
-        Rows rows {};
+        RowVerdict rows {};
+
+        bool isRegular() const { return dependentConstraint < 0 && rows.kind == RowVerdict::Determined; }
     };
     Diagnosis diagnose();
     // Solves the system of an iteration; false when it has no solution,
     // with the diagnosis when its failure asked for one.
     bool solveNormalEquations(std::optional<Diagnosis>& diagnosis);
+    // Relaxed, the rank test takes the small pivots of weights far apart and
+    // the pivoted LU takes what the Cholesky's order cannot: for a system
+    // the diagnosis found regular.
+    void relaxRankTest(bool relaxed);
     // The system of an iteration has no solution: the solve ends, naming the
     // cause in the log (a measurement or constraint without a finite value,
     // a constraint that repeats or contradicts the others, a variable that
     // the measurements leave undetermined, or one they determine only
-    // through weights too far apart) where it can be found; the diagnosis
-    // is made here unless the solve made it.
+    // through a condition or weights the normal equations cannot hold) where
+    // it can be found; the diagnosis is made here unless the solve made it.
     sc::Solution failToSolve(bool atStart, std::optional<Diagnosis> diagnosis = std::nullopt);
+    // Names the variable the rows leave undetermined, or fix only through
+    // a condition or weights the normal equations cannot hold.
+    void reportRows(const RowVerdict& rows) const;
 
     sparse::ISolver<Value, int>* _pSparse = nullptr;
     sparse::IMatrix<int, Value>* _pH = nullptr;

@@ -1,6 +1,7 @@
 // Weighted least squares through the model compiler: measurement models in,
 // estimates checked against hand-solved normal equations.
 #include <CompiledModel.h>
+#include <MeasuredGrid.h>
 #include <NearlyEqual.h>
 #include <gtest/gtest.h>
 #include <sc/SolverFactory.h>
@@ -463,6 +464,97 @@ TEST(WLSSolver, DependentOrContradictoryConstraintsAreNamed)
         const std::uint32_t named = number ? number : std::uint32_t(std::stoul(pNamed->arguments[1]));
         EXPECT_EQ(pNamed->arguments[1], std::to_string(named));
         EXPECT_EQ(pNamed->line, 10 + named); // the constraints begin on line 11
+    }
+}
+
+// Grids as state estimation meets them (MeasuredGrid.h): weights 1e12
+// apart, one constraint or none, and with six decades unknowns whose units
+// lie 1e12 apart, which the normal equations hold (their Cholesky does not
+// see the units) but a judgement of the rows in the unknowns' own units did
+// not. Each solves to its true angles; with all angles floating together it
+// is refused, naming one of them (each is in that direction).
+TEST(WLSSolver, GridsSolveWhateverTheUnitsOfTheirUnknowns)
+{
+    for (const bool anywhere : {false, true})
+        for (const bool constrained : {false, true})
+            for (const double decades : {0.0, 6.0})
+                for (const bool floating : {false, true})
+                {
+                    MeasuredGridShape shape;
+                    shape.nodes = anywhere ? 400 : 1600;
+                    shape.anywhere = anywhere;
+                    shape.constrained = constrained;
+                    shape.decades = decades;
+                    shape.floating = floating;
+                    shape.complexDomain = isComplexBuild;
+                    SCOPED_TRACE(std::string(anywhere ? "chords anywhere" : "lattice") +
+                                 (constrained ? ", a constraint" : "") + ", decades " + std::to_string(decades) +
+                                 (floating ? ", floating" : ""));
+                    const MeasuredGrid g = measuredGrid(shape);
+                    CompiledWLS s(g.text);
+                    ASSERT_TRUE(s.ok) << s.load.log << s.log;
+                    if (floating)
+                    {
+                        EXPECT_EQ(s.solver.solve(), S::SolutionError);
+                        const CollectingLog::Entry* pNamed = entryOf(s, "@CE.WLSEUndetermined");
+                        ASSERT_NE(pNamed, nullptr) << s.log;
+                        EXPECT_EQ(pNamed->arguments.at(0)[0], 'x');
+                        continue;
+                    }
+                    ASSERT_EQ(s.solver.solve(), S::OK) << s.log;
+                    double worst = 0;
+                    for (std::size_t i = 0; i < g.names.size(); ++i)
+                        worst = std::max(worst, g.scale[i] * std::abs(s.value(g.names[i].c_str()) - Value(g.exact[i])));
+                    EXPECT_LT(worst, 1e-7) << "the largest error of an angle";
+                }
+}
+
+// x + y and x + (1 + d) y fix x and y for every d but 0, through rows whose
+// smallest singular value at unit norm is d / (2 sqrt 2): the normal
+// equations, which square it, hold it while that square stays above their
+// rank test's 10 n eps of 2.2e-14, to d = 4.2e-7 (x = y = 1); below it the
+// refusal gives the condition's decade, above 2.8 / d. With d = 0 the
+// direction x = -y is free.
+TEST(WLSSolver, ConditionsBeyondTheNormalEquationsAreNamedAsSuch)
+{
+    struct Case
+    {
+        const char* d;
+        const char* key;   // null: solved
+        const char* above; // the condition's decade
+    };
+    const Case cases[] = {
+        {"1e-6", nullptr, nullptr},
+        {"4.3e-7", nullptr, nullptr},
+        {"4.1e-7", "@CE.WLSEIllConditioned", "1e6"},
+        {"1e-8", "@CE.WLSEIllConditioned", "1e8"},
+        {"1e-9", "@CE.WLSEIllConditioned", "1e9"},
+        {"1e-11", "@CE.WLSEIllConditioned", "1e11"},
+        {"0", "@CE.WLSEUndetermined", nullptr},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.d);
+        const std::string attributes = isComplexBuild ? ", domain = cmplx, eps = 1e-10" : ", eps = 1e-10";
+        CompiledWLS s(
+            model("x = 0\ny = 0", std::string("d = ") + k.d, "x + y = 2\nx + (1 + d)*y = 2 + d", "", attributes));
+        ASSERT_TRUE(s.ok) << s.load.log << s.log;
+        if (!k.key)
+        {
+            ASSERT_EQ(s.solver.solve(), S::OK) << s.log;
+            EXPECT_NEAR(std::abs(s.value("x") - Value(1)), 0, 1e-8);
+            EXPECT_NEAR(std::abs(s.value("y") - Value(1)), 0, 1e-8);
+            continue;
+        }
+        EXPECT_EQ(s.solver.solve(), S::SolutionError);
+        const CollectingLog::Entry* pNamed = entryOf(s, k.key);
+        ASSERT_NE(pNamed, nullptr) << s.log;
+        ASSERT_FALSE(pNamed->arguments.empty());
+        EXPECT_TRUE(pNamed->arguments[0] == "x" || pNamed->arguments[0] == "y") << pNamed->arguments[0];
+        if (k.above)
+        {
+            EXPECT_EQ(pNamed->arguments, (std::vector<std::string> {pNamed->arguments[0], k.above}));
+        }
     }
 }
 
