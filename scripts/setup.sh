@@ -5,9 +5,12 @@
 
 # clang-16 and its runtimes build the fuzz flavour (scripts/fuzz.sh);
 # python3-venv holds the peer's packages of bench/stateestimation.py.
+# SuiteSparse's QR, which judges the rows of a failed measurement solve, does
+# its dense work in the BLAS: the serial OpenBLAS takes the place of the
+# reference one (a third of the time on large grids) and starts no thread.
 apt_packages=(build-essential cmake ninja-build pkg-config python3-dev python3-venv locales clang-format
               libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev uuid-dev libsuitesparse-dev
-              clang-16 libclang-rt-16-dev)
+              libopenblas0-serial clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${apt_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
