@@ -5,6 +5,9 @@
 #include <sparse/priv/RankTolerance.h>
 #include <sparse/priv/Values.h>
 
+extern "C" int omp_get_max_active_levels() __attribute__((weak));
+extern "C" void omp_set_max_active_levels(int) __attribute__((weak));
+
 namespace sparse::priv
 {
 namespace
@@ -14,6 +17,35 @@ constexpr int xtypeOf()
 {
     return std::is_same_v<T, double> ? CHOLMOD_REAL : CHOLMOD_COMPLEX;
 }
+
+// CHOLMOD spreads its copying into large supernodes over OpenMP threads of
+// its own; a solve starts none. A parallel region deeper than the calling
+// thread's max-active-levels (a setting of that thread's own) runs on it
+// alone: at 0, every region does, for the length of a call. The setting is
+// the OpenMP runtime's that CHOLMOD brought into the process, if any
+// (hence weak: without one there is nothing to hold).
+class OnTheCallingThread
+{
+public:
+    OnTheCallingThread()
+    {
+        if (omp_get_max_active_levels && omp_set_max_active_levels)
+        {
+            _levels = omp_get_max_active_levels();
+            omp_set_max_active_levels(0);
+        }
+    }
+    OnTheCallingThread(const OnTheCallingThread&) = delete;
+    OnTheCallingThread& operator=(const OnTheCallingThread&) = delete;
+    ~OnTheCallingThread()
+    {
+        if (_levels >= 0)
+            omp_set_max_active_levels(_levels);
+    }
+
+private:
+    int _levels = -1;
+};
 
 double imaginaryPart(double) { return 0.0; }
 double imaginaryPart(const std::complex<double>& v) { return v.imag(); }
@@ -46,8 +78,11 @@ CholmodFactors<T>::CholmodFactors(Symmetry symmetry, SolverType type, Pivoting p
 {
     cholmod_start(&_common);
     _common.print = 0;
-    _common.supernodal = CHOLMOD_SIMPLICIAL;
-    // L D L* for both kinds: the test reads every pivot, a negative one too.
+    // Supernodes pay where the factor is dense (CHOLMOD's rule: many flops
+    // per entry of L); they give L L* only, which the indefinite kind has not.
+    _common.supernodal = _isIndefinite ? CHOLMOD_SIMPLICIAL : CHOLMOD_AUTO;
+    // A simplicial L D L* for both kinds: the test reads every pivot, a
+    // negative one too.
     _common.final_ll = 0;
     _common.nmethods = 1;
 }
@@ -63,6 +98,7 @@ template <typename T>
 void CholmodFactors<T>::clear()
 {
     cholmod_free_factor(&_pL, &_common);
+    cholmod_free_dense(&_pSolveWork, &_common);
     _lu.clear();
     _isLUAnalysed = false;
     _usesLU = false;
@@ -78,6 +114,7 @@ bool CholmodFactors<T>::analyse(int n, CompressedPattern& csc)
     if (!order(csc))
         return false;
     gatherPermutedUpper(csc);
+    _pivots.assign(size_t(n), 0.0);
     _negative.assign(size_t(n), 0.0);
     _tolerance = rankTolerance(n);
     // The matrix comes permuted: CHOLMOD keeps its natural order.
@@ -86,6 +123,12 @@ bool CholmodFactors<T>::analyse(int n, CompressedPattern& csc)
     _common.postorder = 0;
     _pL = cholmod_analyze(&a, &_common);
     _permuted.resize(size_t(n));
+    if (_pL && _pL->is_super)
+    {
+        const size_t rows = std::max<size_t>(_pL->maxesize, 1);
+        _pSolveWork = cholmod_allocate_dense(rows, 1, rows, xtypeOf<T>(), &_common);
+        return _pSolveWork != nullptr;
+    }
     return _pL != nullptr;
 }
 
@@ -284,7 +327,10 @@ bool CholmodFactors<T>::factorise(CompressedPattern& csc, T* values)
     if (isHermitian(values))
         switch (factoriseCholesky(values))
         {
-        case Pivots::Regular: ++_stats.factorisations; return true;
+        case Pivots::Regular:
+            ++_stats.factorisations;
+            _stats.supernodal += _pL->is_super ? 1 : 0;
+            return true;
         case Pivots::Singular: return false;
         case Pivots::Stopped:
             if (!_fallsBackToLU)
@@ -304,10 +350,68 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::factoriseCholesky(T* value
     for (size_t q = 0; q < _gather.size(); ++q)
         _upperValues[q] = values[_gather[q]];
     cholmod_sparse a = permutedUpper(true);
-    // A pivot of exactly 0 stops the factors at L->minor: the test meets it there.
+    const OnTheCallingThread oneThread;
+    // A pivot of exactly 0 (L D L*), or one not positive (L L*), stops the
+    // factors at L->minor: the test meets it there.
     if (!cholmod_factorize(&a, _pL, &_common) || (_common.status != CHOLMOD_OK && _common.status != CHOLMOD_NOT_POSDEF))
         return Pivots::Unusable;
+    readPivots(values);
     return testPivots(values);
+}
+
+// The pivots up to the one that stopped the factors, if any: D of L D L*,
+// the squares of L's diagonal of a supernodal L L*. The latter stops at
+// the first pivot that is not positive, which it does not keep.
+template <typename T>
+void CholmodFactors<T>::readPivots(const T* values)
+{
+    const T* l = static_cast<const T*>(_pL->x);
+    const int minor = int(_pL->minor);
+    if (!_pL->is_super)
+    {
+        const int* starts = static_cast<const int*>(_pL->p);
+        for (int k = 0; k < std::min(minor + 1, _n); ++k)
+            _pivots[size_t(k)] = std::real(l[starts[k]]);
+        return;
+    }
+    const int* super = static_cast<const int*>(_pL->super);
+    const int* pi = static_cast<const int*>(_pL->pi);
+    const int* px = static_cast<const int*>(_pL->px);
+    for (size_t s = 0; s < _pL->nsuper; ++s)
+    {
+        const int rows = pi[s + 1] - pi[s];
+        for (int k = super[s]; k < std::min(super[s + 1], minor); ++k)
+            _pivots[size_t(k)] = std::norm(l[px[s] + (k - super[s]) * (rows + 1)]);
+    }
+    if (minor < _n)
+        _pivots[size_t(minor)] = failedPivot(values, minor);
+}
+
+// a_mm less |L_mj|^2 over the columns j < m, which are valid when the
+// factors stopped at m: one pass over the supernodes up to m, on the
+// failure's road only.
+template <typename T>
+double CholmodFactors<T>::failedPivot(const T* values, int m) const
+{
+    const int* super = static_cast<const int*>(_pL->super);
+    const int* pi = static_cast<const int*>(_pL->pi);
+    const int* px = static_cast<const int*>(_pL->px);
+    const int* rowsOf = static_cast<const int*>(_pL->s);
+    const T* l = static_cast<const T*>(_pL->x);
+    const int place = _diagonalOf[size_t(_perm[size_t(m)])];
+    double d = place >= 0 ? std::real(values[place]) : 0.0;
+    for (size_t s = 0; s < _pL->nsuper && super[s] < m; ++s)
+    {
+        const int* first = rowsOf + pi[s];
+        const int* last = rowsOf + pi[s + 1];
+        const int* row = std::lower_bound(first, last, m);
+        if (row == last || *row != m)
+            continue;
+        const int rows = int(last - first);
+        for (int k = super[s]; k < std::min(super[s + 1], m); ++k)
+            d -= std::norm(l[px[s] + (k - super[s]) * rows + int(row - first)]);
+    }
+    return d;
 }
 
 // Pivot d_k is made of A_kk less the terms |L_kj|^2 d_j (j < k); rounding
@@ -319,18 +423,18 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::factoriseCholesky(T* value
 template <typename T>
 typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values)
 {
-    const int* starts = static_cast<const int*>(_pL->p);
-    const int* counts = static_cast<const int*>(_pL->nz);
-    const int* rows = static_cast<const int*>(_pL->i);
-    const T* l = static_cast<const T*>(_pL->x);
     const int end = _pL->minor < _pL->n ? int(_pL->minor) + 1 : _n;
     const double tolerance = _relaxed ? relaxedRankTolerance : _tolerance;
-    if (_isIndefinite)
+    if (_isIndefinite) // always simplicial
     {
+        const int* starts = static_cast<const int*>(_pL->p);
+        const int* counts = static_cast<const int*>(_pL->nz);
+        const int* rows = static_cast<const int*>(_pL->i);
+        const T* l = static_cast<const T*>(_pL->x);
         std::fill(_negative.begin(), _negative.end(), 0.0);
         for (int j = 0; j < end; ++j)
         {
-            const double d = std::real(l[starts[j]]);
+            const double d = _pivots[size_t(j)];
             if (d < 0)
                 for (int p = starts[j] + 1; p < starts[j] + counts[j]; ++p)
                     _negative[size_t(rows[p])] -= std::norm(l[p]) * d;
@@ -339,7 +443,7 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values
     _smallestPivot = 1;
     for (int k = 0; k < end; ++k)
     {
-        const double d = std::real(l[starts[k]]);
+        const double d = _pivots[size_t(k)];
         const int place = _diagonalOf[size_t(_perm[size_t(k)])];
         const double a = place >= 0 ? std::real(values[place]) : 0.0;
         const double negative = _negative[size_t(k)];
@@ -410,9 +514,10 @@ T* CholmodFactors<T>::scaleSymmetrically(CompressedPattern& csc, const T* values
     return _luValues.data();
 }
 
-// The two triangular solves on L as CHOLMOD's simplicial factor keeps it
+// The two triangular solves on L, in the permuted order: CHOLMOD's own on
+// a supernodal factor, else here on the simplicial one as CHOLMOD keeps it
 // (by columns, the diagonal place first; for L D L* the diagonal place
-// holds D and L's own diagonal is 1), in the permuted order.
+// holds D and L's own diagonal is 1).
 template <typename T>
 bool CholmodFactors<T>::solve(T* x)
 {
@@ -430,6 +535,35 @@ bool CholmodFactors<T>::solve(T* x)
     T* y = _permuted.data();
     for (int k = 0; k < _n; ++k)
         y[k] = x[_perm[size_t(k)]];
+    if (_pL->is_super)
+    {
+        if (!solveSupernodal(y))
+            return false;
+    }
+    else
+        solveSimplicial(y);
+    for (int k = 0; k < _n; ++k)
+        x[_perm[size_t(k)]] = y[k];
+    return true;
+}
+
+template <typename T>
+bool CholmodFactors<T>::solveSupernodal(T* y)
+{
+    cholmod_dense b {};
+    b.nrow = b.nzmax = b.d = size_t(_n);
+    b.ncol = 1;
+    b.x = y;
+    b.xtype = xtypeOf<T>();
+    b.dtype = CHOLMOD_DOUBLE;
+    const OnTheCallingThread oneThread;
+    return cholmod_super_lsolve(_pL, &b, _pSolveWork, &_common) &&
+           cholmod_super_ltsolve(_pL, &b, _pSolveWork, &_common);
+}
+
+template <typename T>
+void CholmodFactors<T>::solveSimplicial(T* y)
+{
     const int* starts = static_cast<const int*>(_pL->p);
     const int* counts = static_cast<const int*>(_pL->nz);
     const int* rows = static_cast<const int*>(_pL->i);
@@ -453,9 +587,6 @@ bool CholmodFactors<T>::solve(T* x)
             sum -= conjugate(l[p]) * y[rows[p]];
         y[j] = isLL ? sum / l[first] : sum;
     }
-    for (int k = 0; k < _n; ++k)
-        x[_perm[size_t(k)]] = y[k];
-    return true;
 }
 
 template class CholmodFactors<double>;

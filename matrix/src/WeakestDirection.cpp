@@ -2,6 +2,8 @@
 
 #include <SuiteSparseQR.hpp>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -53,8 +55,15 @@ public:
         cholmod_l_free_triplet(&pT, c);
         if (!_pA)
             return;
-        _rank = SuiteSparseQR<T>(SPQR_ORDERING_DEFAULT, SPQR_DEFAULT_TOL, 0, _pA, &_pR, &_pE, c);
-        _ok = _rank >= 0 && _pR && findDiagonal();
+        // Without rank detection the fronts factorise several times faster
+        // on large grids; a diagonal entry of R within the tolerance that
+        // detection would use (SuiteSparseQR's default) marks the dead
+        // column instead. METIS's order fills less than the default's there.
+        const double tolerance = 20 * double(m + n) * DBL_EPSILON * largestColumnNorm();
+        _rank = SuiteSparseQR<T>(SPQR_ORDERING_METIS, 0.0, 0, _pA, &_pR, &_pE, c);
+        _ok = _rank >= 0 && _pR;
+        if (_ok)
+            findLiveColumns(tolerance);
     }
     Factorisation(const Factorisation&) = delete;
     Factorisation& operator=(const Factorisation&) = delete;
@@ -71,7 +80,7 @@ public:
     {
         if (!_ok)
             return std::nullopt;
-        std::vector<T> y = _rank < _n ? deadDirection() : smallestSingularDirection();
+        std::vector<T> y = _live < _n ? deadDirection() : smallestSingularDirection();
         double norm = 0;
         for (const T& v : y)
             norm += std::norm(v);
@@ -84,24 +93,40 @@ public:
     }
 
 private:
-    // The live columns (the first `rank` of A E) make R11, upper triangular
-    // with a non-zero diagonal; the dead ones follow.
-    bool findDiagonal()
+    double largestColumnNorm() const
+    {
+        const auto* p = static_cast<const SuiteSparse_long*>(_pA->p);
+        const auto* a = static_cast<const T*>(_pA->x);
+        double largest = 0;
+        for (int j = 0; j < _n; ++j)
+        {
+            double sum = 0;
+            for (SuiteSparse_long q = p[j]; q < p[j + 1]; ++q)
+                sum += std::norm(a[q]);
+            largest = std::max(largest, sum);
+        }
+        return std::sqrt(largest);
+    }
+
+    // The live columns (the first of A E up to one whose diagonal entry in R
+    // is within the tolerance, or the factorisation's rank) make R11, upper
+    // triangular with a diagonal above the tolerance; the first dead one
+    // follows.
+    void findLiveColumns(double tolerance)
     {
         const auto* p = static_cast<const SuiteSparse_long*>(_pR->p);
         const auto* i = static_cast<const SuiteSparse_long*>(_pR->i);
         const auto* r = static_cast<const T*>(_pR->x);
-        for (SuiteSparse_long k = 0; k < _rank; ++k)
+        for (_live = 0; _live < _rank; ++_live)
         {
             T d {};
-            for (SuiteSparse_long q = p[k]; q < p[k + 1]; ++q)
-                if (i[q] == k)
+            for (SuiteSparse_long q = p[_live]; q < p[_live + 1]; ++q)
+                if (i[q] == _live)
                     d = r[q];
-            if (d == T {})
-                return false;
+            if (!(std::abs(d) > tolerance))
+                break;
             _diagonal.push_back(d);
         }
-        return true;
     }
 
     // z := R11^-1 z
@@ -110,7 +135,7 @@ private:
         const auto* p = static_cast<const SuiteSparse_long*>(_pR->p);
         const auto* i = static_cast<const SuiteSparse_long*>(_pR->i);
         const auto* r = static_cast<const T*>(_pR->x);
-        for (SuiteSparse_long j = _rank - 1; j >= 0; --j)
+        for (SuiteSparse_long j = _live - 1; j >= 0; --j)
         {
             z[std::size_t(j)] /= _diagonal[std::size_t(j)];
             for (SuiteSparse_long q = p[j]; q < p[j + 1]; ++q)
@@ -125,7 +150,7 @@ private:
         const auto* p = static_cast<const SuiteSparse_long*>(_pR->p);
         const auto* i = static_cast<const SuiteSparse_long*>(_pR->i);
         const auto* r = static_cast<const T*>(_pR->x);
-        for (SuiteSparse_long j = 0; j < _rank; ++j)
+        for (SuiteSparse_long j = 0; j < _live; ++j)
         {
             T sum = z[std::size_t(j)];
             for (SuiteSparse_long q = p[j]; q < p[j + 1]; ++q)
@@ -143,13 +168,13 @@ private:
         const auto* i = static_cast<const SuiteSparse_long*>(_pR->i);
         const auto* r = static_cast<const T*>(_pR->x);
         std::vector<T> y(static_cast<std::size_t>(_n), T {});
-        for (SuiteSparse_long q = p[_rank]; q < p[_rank + 1]; ++q)
-            if (i[q] < _rank)
+        for (SuiteSparse_long q = p[_live]; q < p[_live + 1]; ++q)
+            if (i[q] < _live)
                 y[std::size_t(i[q])] = r[q];
         solveR(y);
-        for (SuiteSparse_long k = 0; k < _rank; ++k)
+        for (SuiteSparse_long k = 0; k < _live; ++k)
             y[std::size_t(k)] = -y[std::size_t(k)];
-        y[std::size_t(_rank)] = T(1);
+        y[std::size_t(_live)] = T(1);
         return y;
     }
 
@@ -197,6 +222,7 @@ private:
     cholmod_sparse* _pR = nullptr;
     SuiteSparse_long* _pE = nullptr;
     SuiteSparse_long _rank = -1;
+    SuiteSparse_long _live = 0;
     std::vector<T> _diagonal;
     bool _ok = false;
 };

@@ -4,6 +4,7 @@
 // of b := A x for a chosen x.
 #include "DenseReference.h"
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sparse/Factory.h>
 #include <sparse/priv/Solvers.h>
@@ -335,4 +336,142 @@ TEST(SparseCholesky, TheSmallestPivotIsTheRankTestsMeasure)
     ASSERT_TRUE(pSolver->factorise());
     EXPECT_NEAR(pSolver->smallestPivot(), d / (2 + d), 1e-9 * d);
     pSolver->release();
+}
+
+namespace
+{
+// Dense blocks I + c v v* (|v_k| = 1, phases varying) of n unknowns each,
+// on the diagonal: dense enough that the analysis takes supernodes. Having
+// eliminated k - 1 unknowns of a block, in whatever order, leaves
+// I + c' v v* with c' = c / (1 + (k - 1) c), so the block's k-th pivot is
+// 1 + c / (1 + (k - 1) c) and its last (1 + n c) / (1 + (n - 1) c): with
+// c = -(1 - e) / n that is n e / (1 + (n - 1) e), and negative for
+// c = -(1 + e) / n, which the pivots before it all survive.
+template <typename T>
+ISolver<T, int>* denseBlocks(const std::vector<double>& cs, int n, DenseReference<T>& ref)
+{
+    ISolver<T, int>* pSolver = create<T>(n * int(cs.size()), spd);
+    const auto v = [](int k) {
+        if constexpr (std::is_same_v<T, double>)
+            return k % 2 ? -1.0 : 1.0;
+        else
+            return std::polar(1.0, 0.7 * k);
+    };
+    const auto put = [&](int row, int col, T a) {
+        pSolver->put(row, col, a);
+        ref.put(row, col, a);
+    };
+    for (size_t b = 0; b < cs.size(); ++b)
+        for (int i = 0; i < n; ++i)
+        {
+            const int row = int(b) * n + i;
+            put(row, row, T(1 + cs[b]));
+            for (int j = 0; j < i; ++j)
+            {
+                const T a = cs[b] * v(i) * conjugate(v(j));
+                put(row, row - i + j, a);
+                put(row - i + j, row, conjugate(a));
+            }
+        }
+    return pSolver;
+}
+
+template <typename T>
+const auto& statisticsOf(ISolver<T, int>* pSolver)
+{
+    return dynamic_cast<priv::CholmodSolver<T>*>(pSolver)->getStatistics();
+}
+
+template <typename T>
+std::vector<T> knownSolution(int n)
+{
+    std::vector<T> x(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[size_t(i)] = valueOf<T>({0, 0, 1.0 + i, 0.5 - i});
+    return x;
+}
+
+int threadsOfThisProcess()
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        n += entry.is_directory() ? 1 : 0;
+    return n;
+}
+
+// The smallest pivot is a block's last, against its scale
+// |a| + |a - d| = 2 (1 + c) - d; the system's condition is 1 / e. The
+// factors are made on the calling thread alone.
+template <typename T>
+void supernodesSolveAndMeasureTheirPivots()
+{
+    const int threads = threadsOfThisProcess();
+    const int n = 120;
+    const double e = 1e-3;
+    DenseReference<T> ref(2 * n);
+    ISolver<T, int>* pSolver = denseBlocks<T>({1.0, -(1 - e) / n}, n, ref);
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(pSolver->factorise());
+        const double last = n * e / (1 + (n - 1) * e);
+        const double scale = 2 * (1 - (1 - e) / n) - last;
+        EXPECT_NEAR(pSolver->smallestPivot(), last / scale, 1e-10 * last / scale);
+        const std::vector<T> expected = knownSolution<T>(2 * n);
+        std::vector<T> x = ref.multiply(expected);
+        ASSERT_TRUE(pSolver->solve(x.data(), x.data()));
+        for (int i = 0; i < 2 * n; ++i)
+            EXPECT_NEAR(std::abs(x[size_t(i)] - expected[size_t(i)]), 0.0, 1e-9) << "x" << i;
+    }
+    EXPECT_EQ(statisticsOf(pSolver).supernodal, 2u);
+    EXPECT_EQ(threadsOfThisProcess(), threads);
+    pSolver->release();
+}
+
+// A positive definite block beside one with a negative eigenvalue: the
+// factors stop at the last pivot of the second, a column of it. Clearly
+// negative, the pivot leaves the system to the LU when that is allowed (it
+// is regular); at rounding level (c = -1/n: the block is singular), the
+// system is refused either way.
+template <typename T>
+void supernodesFailAsTheSimplicialFactorsDo()
+{
+    const int n = 128;
+    for (const double e : {1e-3, 0.0})
+        for (const bool fallback : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "e " << e << ", fallback " << fallback);
+            DenseReference<T> ref(2 * n);
+            ISolver<T, int>* pSolver = denseBlocks<T>({1.0, -(1 + e) / n}, n, ref);
+            pSolver->fallBackToLU(fallback);
+            const bool regular = e > 0 && fallback;
+            EXPECT_EQ(pSolver->factorise(), regular);
+            EXPECT_EQ(statisticsOf(pSolver).fallbacks, regular ? 1u : 0u);
+            if (regular)
+            {
+                const std::vector<T> expected = knownSolution<T>(2 * n);
+                std::vector<T> x = ref.multiply(expected);
+                ASSERT_TRUE(pSolver->solve(x.data(), x.data()));
+                for (int i = 0; i < 2 * n; ++i)
+                    EXPECT_NEAR(std::abs(x[size_t(i)] - expected[size_t(i)]), 0.0, 1e-9) << "x" << i;
+            }
+            else
+            {
+                EXPECT_GE(pSolver->singularColumn(), n);
+                EXPECT_LT(pSolver->singularColumn(), 2 * n);
+            }
+            pSolver->release();
+        }
+}
+} // namespace
+
+TEST(SparseCholesky, SupernodesSolveAndMeasureTheirPivots)
+{
+    supernodesSolveAndMeasureTheirPivots<double>();
+    supernodesSolveAndMeasureTheirPivots<Cmplx>();
+}
+
+TEST(SparseCholesky, SupernodesFailAsTheSimplicialFactorsDo)
+{
+    supernodesFailAsTheSimplicialFactorsDo<double>();
+    supernodesFailAsTheSimplicialFactorsDo<Cmplx>();
 }

@@ -45,16 +45,33 @@ Found weakest(int m, int n, const std::vector<Entry>& entries)
 } // namespace
 
 // Rows (1, 2, 0), (0, 0, 3), (2, 4, 0): the third column is fixed, the
-// first two only as x0 + 2 x1, so (2, -1, 0) / sqrt 5 is free.
+// first two only as x0 + 2 x1, so (2, -1, 0) / sqrt 5 is free. Columns
+// (0.1, 0.2, 0.7) and (0.3, 0.6, 2.1) beside (0, 0, 1) in the rows: three
+// times the first is the second only to rounding, so R's diagonal keeps an
+// entry of that size, and (3, -1, 0) / sqrt 10 is free.
 TEST(WeakestDirection, ADependentColumnGivesTheNullDirection)
 {
-    const Found f = weakest(3, 3, {{0, 0, 1}, {0, 1, 2}, {1, 2, 3}, {2, 0, 2}, {2, 1, 4}});
-    ASSERT_GE(f.residual, 0);
-    EXPECT_LT(f.residual, 1e-15);
-    const double sign = f.x[0] > 0 ? 1 : -1;
-    EXPECT_NEAR(sign * f.x[0], 2 / std::sqrt(5.0), 1e-14);
-    EXPECT_NEAR(sign * f.x[1], -1 / std::sqrt(5.0), 1e-14);
-    EXPECT_NEAR(f.x[2], 0, 1e-14);
+    struct Case
+    {
+        int m;
+        std::vector<Entry> entries;
+        double x0, x1; // the null direction, (x0, x1, 0) unnormalised
+    };
+    const Case cases[] = {
+        {3, {{0, 0, 1}, {0, 1, 2}, {1, 2, 3}, {2, 0, 2}, {2, 1, 4}}, 2, -1},
+        {4, {{0, 0, 0.1}, {0, 1, 0.3}, {1, 0, 0.2}, {1, 1, 0.6}, {2, 0, 0.7}, {2, 1, 2.1}, {3, 2, 1}}, 3, -1},
+    };
+    for (const Case& c : cases)
+    {
+        const Found f = weakest(c.m, 3, c.entries);
+        ASSERT_GE(f.residual, 0);
+        EXPECT_LT(f.residual, 1e-15);
+        const double sign = f.x[0] > 0 ? 1 : -1;
+        const double norm = std::hypot(c.x0, c.x1);
+        EXPECT_NEAR(sign * f.x[0], c.x0 / norm, 1e-14);
+        EXPECT_NEAR(sign * f.x[1], c.x1 / norm, 1e-14);
+        EXPECT_NEAR(f.x[2], 0, 1e-14);
+    }
 }
 
 // Rows (1, 1) and (1, 1 + d): regular, with singular values whose product

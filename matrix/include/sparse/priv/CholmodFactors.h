@@ -1,22 +1,26 @@
 #pragma once
-// The factors of a symmetric (Hermitian) system over CHOLMOD's simplicial
-// Cholesky, L D L*, from the lower triangle; for the indefinite kind in an
+// The factors of a symmetric (Hermitian) system over CHOLMOD's Cholesky,
+// from the lower triangle. The positive definite kind is factorised by
+// supernodes (L L*, dense blocks through the BLAS) when CHOLMOD's analysis
+// finds the factor dense enough for that to pay, else, as the indefinite
+// kind always is, by the simplicial L D L*; the indefinite kind in an
 // order that puts every node without a diagonal entry (a constraint's
 // multiplier) right after the last of its neighbours, so that the
-// factorisation needs no pivoting. Each pivot of D is tested against
-// rounding on its column's scale: for the positive definite kind one at
-// rounding level shows the matrix singular (a semidefinite matrix has no
-// other reason for it) and names its column. A system that is not
-// Hermitian after all is factorised by the pivoted LU instead, for that
-// fill, whose pivots are tested alike; so is, unless the caller turned the
-// fallback off, one whose negative pivot (of the positive definite kind) or
-// pivot at rounding level (of the indefinite kind, which another order of
-// pivots may avoid) stops the Cholesky.
-// The simplicial method runs on the calling thread alone (the supernodal
-// one would start OpenMP threads of its own). CHOLMOD is handed the upper
-// triangle of the matrix already permuted, gathered into a store of its
-// own, so that a refactorisation neither permutes nor allocates; the
-// triangular solves are done here on its factor, in that order.
+// factorisation needs no pivoting. Each pivot (D, or the square of L's
+// diagonal) is tested against rounding on its column's scale: for the
+// positive definite kind one at rounding level shows the matrix singular
+// (a semidefinite matrix has no other reason for it) and names its column.
+// A system that is not Hermitian after all is factorised by the pivoted LU
+// instead, for that fill, whose pivots are tested alike; so is, unless the
+// caller turned the fallback off, one whose negative pivot (of the
+// positive definite kind) or pivot at rounding level (of the indefinite
+// kind, which another order of pivots may avoid) stops the Cholesky.
+// Both run on the calling thread alone (the supernodal one holds CHOLMOD's
+// OpenMP regions to it; its dense blocks go to the BLAS, a serial one
+// here). CHOLMOD is handed the upper triangle of the matrix already
+// permuted, gathered into a store of its own, so that a refactorisation
+// neither permutes nor allocates; the triangular solves are done on its
+// factor, in that order: here on a simplicial one, by CHOLMOD on supernodes.
 #include <cholmod.h>
 #include <sparse/Options.h>
 #include <sparse/priv/CompressedPattern.h>
@@ -34,6 +38,7 @@ public:
         unsigned analyses = 0;       // cholmod_analyze
         unsigned factorisations = 0; // Cholesky factorisations kept
         unsigned fallbacks = 0;      // fills factorised by the pivoted LU
+        unsigned supernodal = 0;     // of the factorisations kept, those by supernodes
     };
 
     CholmodFactors(Symmetry symmetry, SolverType type, Pivoting pivoting, Ordering ordering);
@@ -76,6 +81,8 @@ private:
     };
     void clear();
     void findTransposes(CompressedPattern& csc);
+    void readPivots(const T* values);
+    double failedPivot(const T* values, int column) const;
     Pivots testPivots(const T* values);
     // The fill-reducing order of the lower triangle (with its elimination
     // tree postordered) into _perm; false when CHOLMOD fails.
@@ -86,6 +93,8 @@ private:
     bool isHermitian(const T* values) const;
     Pivots factoriseCholesky(T* values);
     bool factoriseLU(CompressedPattern& csc, T* values);
+    bool solveSupernodal(T* y);
+    void solveSimplicial(T* y);
     T* scaleSymmetrically(CompressedPattern& csc, const T* values);
 
     int _n = 0;
@@ -102,6 +111,7 @@ private:
     std::vector<int> _diagonal;
     std::vector<int> _diagonalOf;  // per column: its diagonal place, or -1
     std::vector<int> _perm;        // new place -> old place
+    std::vector<double> _pivots;   // per new place: D, or the square of L's diagonal
     std::vector<double> _negative; // per new place: what the negative pivots took off its diagonal
     double _tolerance = 0;
     bool _relaxed = false;
@@ -112,7 +122,8 @@ private:
     std::vector<int> _upperRows;
     std::vector<int> _gather; // per place of it: the place of its value in the full pattern
     std::vector<T> _upperValues;
-    std::vector<T> _permuted; // a solution in the permuted order
+    std::vector<T> _permuted;             // a solution in the permuted order
+    cholmod_dense* _pSolveWork = nullptr; // the supernodal solves' workspace
     KluFactors<T> _lu;
     std::vector<double> _luScale; // S of the system S A S that the LU factorises
     std::vector<T> _luValues;
