@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every fuzz target (or the ones named) for SECONDS each, one after the
-# other, in the fuzz flavour build/fuzz (clang, ASan, UBSan, libFuzzer).
+# Runs every fuzz target (or the ones named) for SECONDS each, as many at
+# once as the cores hold, in the fuzz flavour build/fuzz (clang, ASan, UBSan,
+# libFuzzer).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]        (default 180 s, all targets)
 # Each target grows its working corpus in build/fuzz/corpus/<target> from the
 # seeds and regression inputs of fuzz/<target>; what it finds (crashes,
@@ -38,31 +39,57 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-failed=()
-for target in "${targets[@]}"; do
-  corpus=$build/corpus/$target
-  findings=$build/findings/$target
-  log=$build/logs/$target.log
-  mkdir -p "$corpus" "$findings" "$(dirname "$log")"
-  seeds=(fuzz/"$target"/corpus ${more_seeds[$target]:-})
+# Fuzzes one target; its report goes to $build/reports/<target>, and the
+# exit status says whether it found something.
+fuzz_target() {
+  local target=$1
+  local corpus=$build/corpus/$target findings=$build/findings/$target log=$build/logs/$target.log
+  local report=$build/reports/$target
+  mkdir -p "$corpus" "$findings" "$(dirname "$log")" "$(dirname "$report")"
+  local seeds=(fuzz/"$target"/corpus ${more_seeds[$target]:-})
   [ -d fuzz/"$target"/regressions ] && seeds+=(fuzz/"$target"/regressions)
-  options=()
-  dict=${dictionary[$target]:-fuzz/$target.dict}
+  local options=()
+  local dict=${dictionary[$target]:-fuzz/$target.dict}
   [ -f "$dict" ] && options+=(-dict="$dict")
   [ -n "${FUZZ_JOBS:-}" ] && options+=(-fork="$FUZZ_JOBS" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
-  echo "== fuzz $target for ${seconds} s"
+  local found_before status=0
   found_before=$(find "$findings" -type f | wc -l)
-  status=0
   "$build/bin/fuzz_$target" "$corpus" "${seeds[@]}" "${options[@]}" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len="${max_len[$target]:-4096}" -artifact_prefix="$findings/" -print_final_stats=1 \
     >"$log" 2>&1 || status=$?
-  grep -E '^#[0-9]+(:|[[:space:]]+DONE)' "$log" | tail -1 || true
-  grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" || true
+  {
+    echo "== fuzz $target for ${seconds} s"
+    grep -E '^#[0-9]+(:|[[:space:]]+DONE)' "$log" | tail -1 || true
+    grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" || true
+  } >"$report"
   if [ $status -ne 0 ] || [ "$(find "$findings" -type f | wc -l)" -ne "$found_before" ]; then
-    echo "fuzz_$target found a fault (exit $status); its input is in $findings, the end of its log:"
-    grep -v -E '^#[0-9]+[[:space:]]' "$log" | tail -40
-    failed+=("$target")
+    {
+      echo "fuzz_$target found a fault (exit $status); its input is in $findings, the end of its log:"
+      grep -v -E '^#[0-9]+[[:space:]]' "$log" | tail -40
+    } >>"$report"
+    return 1
   fi
+}
+
+# As many targets at once as the cores hold (each takes FUZZ_JOBS of them, or
+# one): the time given is each target's, not the run's.
+at_once=$(( $(nproc) / ${FUZZ_JOBS:-1} ))
+[ $at_once -ge 1 ] || at_once=1
+declare -A pid_of
+running=0
+for target in "${targets[@]}"; do
+  if [ $running -ge $at_once ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_target "$target" &
+  pid_of[$target]=$!
+  running=$((running + 1))
+done
+failed=()
+for target in "${targets[@]}"; do
+  wait "${pid_of[$target]}" || failed+=("$target")
+  cat "$build/reports/$target" 2>/dev/null || echo "fuzz_$target stopped before its report"
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "findings in: ${failed[*]}"

@@ -30,7 +30,10 @@ echo "== layers of the solver sources"
 scripts/check_layers.sh
 
 echo "== normal build"
-run_flavour build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The lines of a stack, without full debug information, which cost a sixth of
+# the libraries' build.
+run_flavour build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 echo "== model corpus"
 # Models written as users write them, with independent reference values;
 # the corpus is kept beside the project, never in it (CORPUS names another).
@@ -52,5 +55,5 @@ TSAN_OPTIONS=halt_on_error=1 \
   run_flavour build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DENABLE_THREAD_SANITIZER=ON -DTEST_SET=threads \
   -DBUILD_BENCHMARKS=OFF
-echo "== fuzzing, about 30 s per target"
+echo "== fuzzing, 30 s per target"
 scripts/fuzz.sh 30
