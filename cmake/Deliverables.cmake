@@ -16,10 +16,10 @@ find_library(SUITESPARSECONFIG_LIBRARY suitesparseconfig REQUIRED)
 # a large model. Results stay the same: -O3 does not reorder floating-point
 # arithmetic. The tests stay at the build type's level, since g++ 12 raises
 # false -Wrestrict warnings in libstdc++'s string code inlined into them.
-# The thread-sanitizer build keeps the level it is given: its compile is
-# most of its time in CI.
+# The thread-sanitizer and fuzz builds keep the level they are given: their
+# compile is most of their time in CI.
 function(optimise_fully target)
-  if(NOT ENABLE_THREAD_SANITIZER)
+  if(NOT ENABLE_THREAD_SANITIZER AND NOT ENABLE_FUZZING)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O3>)
   endif()
 endfunction()

@@ -33,7 +33,11 @@ declare -A dictionary=([modelobject]=fuzz/model.dict [plots]=fuzz/model.dict)
 
 . scripts/setup.sh
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_FUZZING=ON >/dev/null
+  # The flags fuzzing services build with: optimised enough to run fast, line
+  # tables for the stacks of a finding.
+  flags="-O1 -gline-tables-only -DNDEBUG"
+  CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DENABLE_FUZZING=ON >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
