@@ -23,13 +23,14 @@ constexpr int xtypeOf()
 // thread's max-active-levels (a setting of that thread's own) runs on it
 // alone: at 0, every region does, for the length of a call. The setting is
 // the OpenMP runtime's that CHOLMOD brought into the process, if any
-// (hence weak: without one there is nothing to hold).
+// (hence weak: without one there is nothing to hold). Only supernodal
+// calls open regions, so a simplicial factor's calls leave it alone.
 class OnTheCallingThread
 {
 public:
-    OnTheCallingThread()
+    explicit OnTheCallingThread(bool supernodal)
     {
-        if (omp_get_max_active_levels && omp_set_max_active_levels)
+        if (supernodal && omp_get_max_active_levels && omp_set_max_active_levels)
         {
             _levels = omp_get_max_active_levels();
             omp_set_max_active_levels(0);
@@ -350,7 +351,7 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::factoriseCholesky(T* value
     for (size_t q = 0; q < _gather.size(); ++q)
         _upperValues[q] = values[_gather[q]];
     cholmod_sparse a = permutedUpper(true);
-    const OnTheCallingThread oneThread;
+    const OnTheCallingThread oneThread(_pL->is_super);
     // A pivot of exactly 0 (L D L*), or one not positive (L L*), stops the
     // factors at L->minor: the test meets it there.
     if (!cholmod_factorize(&a, _pL, &_common) || (_common.status != CHOLMOD_OK && _common.status != CHOLMOD_NOT_POSDEF))
@@ -556,7 +557,7 @@ bool CholmodFactors<T>::solveSupernodal(T* y)
     b.x = y;
     b.xtype = xtypeOf<T>();
     b.dtype = CHOLMOD_DOUBLE;
-    const OnTheCallingThread oneThread;
+    const OnTheCallingThread oneThread(true);
     return cholmod_super_lsolve(_pL, &b, _pSolveWork, &_common) &&
            cholmod_super_ltsolve(_pL, &b, _pSolveWork, &_common);
 }
