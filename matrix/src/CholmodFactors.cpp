@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <sparse/priv/BorderedFactors.h>
 #include <sparse/priv/CholmodFactors.h>
 #include <sparse/priv/RankTolerance.h>
 #include <sparse/priv/Values.h>
@@ -100,6 +101,7 @@ void CholmodFactors<T>::clear()
 {
     cholmod_free_factor(&_pL, &_common);
     cholmod_free_dense(&_pSolveWork, &_common);
+    _pBordered.reset();
     _lu.clear();
     _isLUAnalysed = false;
     _usesLU = false;
@@ -114,15 +116,18 @@ bool CholmodFactors<T>::analyse(int n, CompressedPattern& csc)
     findTransposes(csc);
     if (!order(csc))
         return false;
+    _tolerance = rankTolerance(n);
+    if (_isIndefinite && takeBordered(csc))
+        return true;
     gatherPermutedUpper(csc);
     _pivots.assign(size_t(n), 0.0);
     _negative.assign(size_t(n), 0.0);
-    _tolerance = rankTolerance(n);
     // The matrix comes permuted: CHOLMOD keeps its natural order.
     cholmod_sparse a = permutedUpper(false);
     _common.method[0].ordering = CHOLMOD_NATURAL;
     _common.postorder = 0;
     _pL = cholmod_analyze(&a, &_common);
+    _factorEntries = _common.lnz;
     _permuted.resize(size_t(n));
     if (_pL && _pL->is_super)
     {
@@ -131,6 +136,29 @@ bool CholmodFactors<T>::analyse(int n, CompressedPattern& csc)
         return _pSolveWork != nullptr;
     }
     return _pL != nullptr;
+}
+
+// After the order: CHOLMOD's figures are those of the bordered factor.
+template <typename T>
+bool CholmodFactors<T>::takeBordered(CompressedPattern& csc)
+{
+    const int multipliers = int(std::count(_diagonalOf.begin(), _diagonalOf.end(), -1));
+    if (!BorderedFactors<T>::pays(_common.fl, _common.lnz, multipliers))
+        return false;
+    _pBordered = std::make_unique<BorderedFactors<T>>();
+    _pBordered->relaxRankTest(_relaxed);
+    if (!_pBordered->analyse(_n, csc, _diagonalOf, _common.lnz))
+        _pBordered.reset();
+    return _pBordered != nullptr;
+}
+
+template <typename T>
+void CholmodFactors<T>::relaxRankTest(bool relaxed)
+{
+    _relaxed = relaxed;
+    _lu.relaxRankTest(relaxed);
+    if (_pBordered)
+        _pBordered->relaxRankTest(relaxed);
 }
 
 template <typename T>
@@ -330,7 +358,8 @@ bool CholmodFactors<T>::factorise(CompressedPattern& csc, T* values)
         {
         case Pivots::Regular:
             ++_stats.factorisations;
-            _stats.supernodal += _pL->is_super ? 1 : 0;
+            _stats.supernodal += _pBordered || _pL->is_super ? 1 : 0;
+            _stats.bordered += _pBordered ? 1 : 0;
             return true;
         case Pivots::Singular: return false;
         case Pivots::Stopped:
@@ -344,8 +373,10 @@ bool CholmodFactors<T>::factorise(CompressedPattern& csc, T* values)
 }
 
 template <typename T>
-typename CholmodFactors<T>::Pivots CholmodFactors<T>::factoriseCholesky(T* values)
+Pivots CholmodFactors<T>::factoriseCholesky(T* values)
 {
+    if (_pBordered)
+        return factoriseBordered(values);
     if (!_pL)
         return Pivots::Unusable;
     for (size_t q = 0; q < _gather.size(); ++q)
@@ -358,6 +389,15 @@ typename CholmodFactors<T>::Pivots CholmodFactors<T>::factoriseCholesky(T* value
         return Pivots::Unusable;
     readPivots(values);
     return testPivots(values);
+}
+
+template <typename T>
+Pivots CholmodFactors<T>::factoriseBordered(T* values)
+{
+    const Pivots pivots = _pBordered->factorise(values, _relaxed ? relaxedRankTolerance : _tolerance);
+    _singularColumn = _pBordered->singularColumn();
+    _smallestPivot = _pBordered->smallestPivot();
+    return pivots;
 }
 
 // The pivots up to the one that stopped the factors, if any: D of L D L*,
@@ -422,7 +462,7 @@ double CholmodFactors<T>::failedPivot(const T* values, int m) const
 // negative pivots (the multipliers). The positive definite kind has none
 // before its first negative pivot, which ends the test.
 template <typename T>
-typename CholmodFactors<T>::Pivots CholmodFactors<T>::testPivots(const T* values)
+Pivots CholmodFactors<T>::testPivots(const T* values)
 {
     const int end = _pL->minor < _pL->n ? int(_pL->minor) + 1 : _n;
     const double tolerance = _relaxed ? relaxedRankTolerance : _tolerance;
@@ -533,6 +573,8 @@ bool CholmodFactors<T>::solve(T* x)
             x[i] *= _luScale[size_t(i)];
         return true;
     }
+    if (_pBordered)
+        return _pBordered->solve(x);
     T* y = _permuted.data();
     for (int k = 0; k < _n; ++k)
         y[k] = x[_perm[size_t(k)]];

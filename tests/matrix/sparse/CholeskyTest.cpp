@@ -346,11 +346,12 @@ namespace
 // I + c' v v* with c' = c / (1 + (k - 1) c), so the block's k-th pivot is
 // 1 + c / (1 + (k - 1) c) and its last (1 + n c) / (1 + (n - 1) c): with
 // c = -(1 - e) / n that is n e / (1 + (n - 1) e), and negative for
-// c = -(1 + e) / n, which the pivots before it all survive.
+// c = -(1 + e) / n, which the pivots before it all survive. The
+// constraints, if any, border the blocks: the caller puts their rows.
 template <typename T>
-ISolver<T, int>* denseBlocks(const std::vector<double>& cs, int n, DenseReference<T>& ref)
+ISolver<T, int>* denseBlocks(const std::vector<double>& cs, int n, DenseReference<T>& ref, int constraints = 0)
 {
-    ISolver<T, int>* pSolver = create<T>(n * int(cs.size()), spd);
+    ISolver<T, int>* pSolver = create<T>(n * int(cs.size()) + constraints, constraints ? indefinite : spd);
     const auto v = [](int k) {
         if constexpr (std::is_same_v<T, double>)
             return k % 2 ? -1.0 : 1.0;
@@ -391,6 +392,17 @@ std::vector<T> knownSolution(int n)
     return x;
 }
 
+// Solves b := A x for the known x of the reference's size.
+template <typename T>
+void expectKnownSolution(ISolver<T, int>* pSolver, const DenseReference<T>& ref, double tolerance)
+{
+    const std::vector<T> expected = knownSolution<T>(ref.n);
+    std::vector<T> x = ref.multiply(expected);
+    ASSERT_TRUE(pSolver->solve(x.data(), x.data()));
+    for (int i = 0; i < ref.n; ++i)
+        EXPECT_NEAR(std::abs(x[size_t(i)] - expected[size_t(i)]), 0.0, tolerance) << "x" << i;
+}
+
 int threadsOfThisProcess()
 {
     int n = 0;
@@ -416,11 +428,7 @@ void supernodesSolveAndMeasureTheirPivots()
         const double last = n * e / (1 + (n - 1) * e);
         const double scale = 2 * (1 - (1 - e) / n) - last;
         EXPECT_NEAR(pSolver->smallestPivot(), last / scale, 1e-10 * last / scale);
-        const std::vector<T> expected = knownSolution<T>(2 * n);
-        std::vector<T> x = ref.multiply(expected);
-        ASSERT_TRUE(pSolver->solve(x.data(), x.data()));
-        for (int i = 0; i < 2 * n; ++i)
-            EXPECT_NEAR(std::abs(x[size_t(i)] - expected[size_t(i)]), 0.0, 1e-9) << "x" << i;
+        expectKnownSolution(pSolver, ref, 1e-9);
     }
     EXPECT_EQ(statisticsOf(pSolver).supernodal, 2u);
     EXPECT_EQ(threadsOfThisProcess(), threads);
@@ -447,13 +455,7 @@ void supernodesFailAsTheSimplicialFactorsDo()
             EXPECT_EQ(pSolver->factorise(), regular);
             EXPECT_EQ(statisticsOf(pSolver).fallbacks, regular ? 1u : 0u);
             if (regular)
-            {
-                const std::vector<T> expected = knownSolution<T>(2 * n);
-                std::vector<T> x = ref.multiply(expected);
-                ASSERT_TRUE(pSolver->solve(x.data(), x.data()));
-                for (int i = 0; i < 2 * n; ++i)
-                    EXPECT_NEAR(std::abs(x[size_t(i)] - expected[size_t(i)]), 0.0, 1e-9) << "x" << i;
-            }
+                expectKnownSolution(pSolver, ref, 1e-9);
             else
             {
                 EXPECT_GE(pSolver->singularColumn(), n);
@@ -474,4 +476,102 @@ TEST(SparseCholesky, SupernodesFailAsTheSimplicialFactorsDo)
 {
     supernodesFailAsTheSimplicialFactorsDo<double>();
     supernodesFailAsTheSimplicialFactorsDo<Cmplx>();
+}
+
+namespace
+{
+// Constraint c of the border: rows a and b of the blocks with weights 1 and
+// w, at column (and, mirrored, row) first + c.
+template <typename T>
+void putConstraint(ISolver<T, int>* pSolver, DenseReference<T>& ref, int column, int a, int b, T w)
+{
+    for (const auto& [row, value] : {std::pair {a, T(1)}, std::pair {b, w}})
+    {
+        pSolver->put(row, column, value);
+        ref.put(row, column, value);
+        pSolver->put(column, row, conjugate(value));
+        ref.put(column, row, conjugate(value));
+    }
+}
+
+// One block I - v v* / n of n unknowns, singular along v, bordered by m
+// constraints on neighbouring pairs of unknowns, which fix v. The factor
+// is dense: with a few constraints the system goes through their Schur
+// complement to supernodes, with more (their solves would cost more than
+// the factorisation) to the simplicial L D L*; both solve it.
+template <typename T>
+void denseSystemsGoThroughTheirConstraints()
+{
+    const int n = 120;
+    const std::pair<int, bool> rows[] = {{1, true}, {3, true}, {12, true}, {30, false}};
+    for (const auto& [m, throughComplement] : rows)
+    {
+        SCOPED_TRACE(testing::Message() << m << " constraints");
+        DenseReference<T> ref(n + m);
+        ISolver<T, int>* pSolver = denseBlocks<T>({-1.0 / n}, n, ref, m);
+        for (int c = 0; c < m; ++c)
+            putConstraint<T>(pSolver, ref, n + c, 7 * c % n, (7 * c + 1) % n, valueOf<T>({0, 0, 0.5, 0.25 * c}));
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_TRUE(pSolver->factorise());
+            EXPECT_GT(pSolver->smallestPivot(), 1e-6);
+            expectKnownSolution(pSolver, ref, 1e-9);
+        }
+        EXPECT_EQ(statisticsOf(pSolver).bordered, throughComplement ? 2u : 0u);
+        EXPECT_EQ(statisticsOf(pSolver).fallbacks, 0u);
+        pSolver->release();
+    }
+}
+
+// Through the Schur complement a singular system fails as the simplicial
+// factors fail, naming a column of its free part, with or without the LU:
+// two constraints alike (S singular: the second multiplier), and two
+// singular blocks of which a constraint fixes only the first (K singular:
+// a column of the second).
+template <typename T>
+void singularBorderedSystemsFailThroughTheirConstraints()
+{
+    const int n = 120;
+    for (const bool fallback : {false, true})
+    {
+        SCOPED_TRACE(testing::Message() << "fallback " << fallback);
+        DenseReference<T> twice(n + 2);
+        ISolver<T, int>* pSolver = denseBlocks<T>({-1.0 / n}, n, twice, 2);
+        putConstraint<T>(pSolver, twice, n, 0, 1, T(0.5));
+        putConstraint<T>(pSolver, twice, n + 1, 0, 1, T(0.5));
+        pSolver->fallBackToLU(fallback);
+        EXPECT_FALSE(pSolver->factorise());
+        EXPECT_EQ(statisticsOf(pSolver).fallbacks, fallback ? 1u : 0u);
+        if (!fallback)
+        {
+            EXPECT_EQ(pSolver->singularColumn(), n + 1);
+        }
+        pSolver->release();
+
+        DenseReference<T> floating(2 * n + 1);
+        pSolver = denseBlocks<T>({-1.0 / n, -1.0 / n}, n, floating, 1);
+        putConstraint<T>(pSolver, floating, 2 * n, 0, 1, T(0.5));
+        pSolver->fallBackToLU(fallback);
+        EXPECT_FALSE(pSolver->factorise());
+        EXPECT_EQ(statisticsOf(pSolver).fallbacks, fallback ? 1u : 0u);
+        if (!fallback)
+        {
+            EXPECT_GE(pSolver->singularColumn(), n);
+            EXPECT_LT(pSolver->singularColumn(), 2 * n);
+        }
+        pSolver->release();
+    }
+}
+} // namespace
+
+TEST(SparseCholesky, DenseSystemsGoThroughTheirConstraints)
+{
+    denseSystemsGoThroughTheirConstraints<double>();
+    denseSystemsGoThroughTheirConstraints<Cmplx>();
+}
+
+TEST(SparseCholesky, SingularBorderedSystemsFailThroughTheirConstraints)
+{
+    singularBorderedSystemsFailThroughTheirConstraints<double>();
+    singularBorderedSystemsFailThroughTheirConstraints<Cmplx>();
 }

@@ -2,14 +2,16 @@
 // The factors of a symmetric (Hermitian) system over CHOLMOD's Cholesky,
 // from the lower triangle. The positive definite kind is factorised by
 // supernodes (L L*, dense blocks through the BLAS) when CHOLMOD's analysis
-// finds the factor dense enough for that to pay, else, as the indefinite
-// kind always is, by the simplicial L D L*; the indefinite kind in an
-// order that puts every node without a diagonal entry (a constraint's
-// multiplier) right after the last of its neighbours, so that the
-// factorisation needs no pivoting. Each pivot (D, or the square of L's
-// diagonal) is tested against rounding on its column's scale: for the
-// positive definite kind one at rounding level shows the matrix singular
-// (a semidefinite matrix has no other reason for it) and names its column.
+// finds the factor dense enough for that to pay, else by the simplicial
+// L D L*. So is the indefinite kind, in an order that puts every node
+// without a diagonal entry (a constraint's multiplier) right after the
+// last of its neighbours, so that the factorisation needs no pivoting;
+// unless its factor is that dense and its multipliers few, when it goes
+// through their Schur complement (BorderedFactors) to supernodes too.
+// Each pivot (D, or the square of L's diagonal) is tested against
+// rounding on its column's scale: for the positive definite kind one at
+// rounding level shows the matrix singular (a semidefinite matrix has no
+// other reason for it) and names its column.
 // A system that is not Hermitian after all is factorised by the pivoted LU
 // instead, for that fill, whose pivots are tested alike; so is, unless the
 // caller turned the fallback off, one whose negative pivot (of the
@@ -25,10 +27,25 @@
 #include <sparse/Options.h>
 #include <sparse/priv/CompressedPattern.h>
 #include <sparse/priv/KluFactors.h>
+#include <memory>
 #include <vector>
 
 namespace sparse::priv
 {
+// What the pivots of a Cholesky tell: the factors serve; the matrix is
+// singular; a pivot that the pivoted LU may avoid stops them; or only the
+// pivoted LU can tell.
+enum class Pivots
+{
+    Regular,
+    Singular,
+    Stopped,
+    Unusable
+};
+
+template <typename T>
+class BorderedFactors;
+
 template <typename T>
 class CholmodFactors
 {
@@ -39,6 +56,7 @@ public:
         unsigned factorisations = 0; // Cholesky factorisations kept
         unsigned fallbacks = 0;      // fills factorised by the pivoted LU
         unsigned supernodal = 0;     // of the factorisations kept, those by supernodes
+        unsigned bordered = 0;       // of those, bordered systems through their multipliers' Schur complement
     };
 
     CholmodFactors(Symmetry symmetry, SolverType type, Pivoting pivoting, Ordering ordering);
@@ -49,6 +67,11 @@ public:
     bool analyse(int n, CompressedPattern& csc);
     bool factorise(CompressedPattern& csc, T* values);
     bool solve(T* x);
+    // The Cholesky of a Hermitian fill alone, without the LU.
+    Pivots factoriseCholesky(T* values);
+    // What the analysis found: supernodes, and the entries of L.
+    bool isSupernodal() const { return _pL && _pL->is_super; }
+    double factorEntries() const { return _factorEntries; }
 
     const Statistics& getStatistics() const { return _stats; }
     // After a factorisation failed on a singular matrix: the column it found
@@ -56,11 +79,7 @@ public:
     int singularColumn() const { return _singularColumn; }
     // See ISolver::relaxRankTest; the LU that takes the fills a Cholesky
     // cannot is relaxed alike.
-    void relaxRankTest(bool relaxed)
-    {
-        _relaxed = relaxed;
-        _lu.relaxRankTest(relaxed);
-    }
+    void relaxRankTest(bool relaxed);
 
     // for the LU that takes the fills a Cholesky cannot
     void shareWork(IParallel* pThreads) { _lu.shareWork(pThreads); }
@@ -69,16 +88,6 @@ public:
     double smallestPivot() const { return _usesLU ? _lu.smallestPivot() : _smallestPivot; }
 
 private:
-    // What the pivots of a Cholesky tell: the factors serve; the matrix is
-    // singular; a pivot that the pivoted LU may avoid stops them; or only
-    // the pivoted LU can tell.
-    enum class Pivots
-    {
-        Regular,
-        Singular,
-        Stopped,
-        Unusable
-    };
     void clear();
     void findTransposes(CompressedPattern& csc);
     void readPivots(const T* values);
@@ -91,7 +100,8 @@ private:
     void gatherPermutedUpper(CompressedPattern& csc);
     cholmod_sparse permutedUpper(bool withValues);
     bool isHermitian(const T* values) const;
-    Pivots factoriseCholesky(T* values);
+    bool takeBordered(CompressedPattern& csc);
+    Pivots factoriseBordered(T* values);
     bool factoriseLU(CompressedPattern& csc, T* values);
     bool solveSupernodal(T* y);
     void solveSimplicial(T* y);
@@ -103,6 +113,8 @@ private:
     bool _isLUAnalysed = false;
     cholmod_common _common;
     cholmod_factor* _pL = nullptr;
+    double _factorEntries = 0;
+    std::unique_ptr<BorderedFactors<T>> _pBordered; // the road through the multipliers, when taken
     // The checks of a Hermitian fill: pairs of mirrored places, places whose
     // mirror is absent (their value must be 0) and the diagonal places.
     std::vector<int> _upper;
