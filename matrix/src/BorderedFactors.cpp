@@ -58,7 +58,7 @@ bool BorderedFactors<T>::analyse(int n, CompressedPattern& csc, const std::vecto
 
 // The multipliers and the other nodes, K's unknowns, in their order; B
 // from the multipliers' columns. Two multipliers that meet make no
-// bordered system.
+// bordered system, nor do multipliers alone.
 template <typename T>
 bool BorderedFactors<T>::findBorder(int n, CompressedPattern& csc, const std::vector<int>& diagonalOf)
 {
@@ -91,7 +91,7 @@ bool BorderedFactors<T>::findBorder(int n, CompressedPattern& csc, const std::ve
         }
         _borderStarts.push_back(int(_borderRows.size()));
     }
-    return true;
+    return !_node.empty();
 }
 
 // G's places, and the products B_ac conj(B_bc) of each constraint c at
