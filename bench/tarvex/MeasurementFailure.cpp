@@ -6,7 +6,7 @@
 // as undetermined). The same on a grid whose chords join any two nodes
 // (no small separators: a factor fills as a dense matrix of a tenth of its
 // size does), at 5,000 nodes unless --anywhere_nodes=N says otherwise
-// (20,000: tens of seconds a solve without a constraint, minutes with one).
+// (20,000: tens of seconds a solve or a refusal, with a constraint or without).
 // Each iteration solves from the flat start; load and compile are outside
 // the timing. Counters: status (0 OK, 7 refused), the key of a refusal
 // (1 undetermined, 2 weights apart, 3 condition), iterations, the largest

@@ -6,12 +6,6 @@
 
 namespace sparse::priv
 {
-namespace
-{
-// CHOLMOD's own rule: supernodes from this many flops per entry of L.
-constexpr double supernodesPay = 40;
-} // namespace
-
 template <typename T>
 BorderedFactors<T>::BorderedFactors()
     : _k(Symmetry::SymmetricPositiveDefinite, SolverType::LU, Pivoting::Relaxed, Ordering::AMD)
@@ -23,9 +17,9 @@ BorderedFactors<T>::BorderedFactors()
 // constraint stays within the factorisation's own flops while there are
 // fewer constraints than a quarter of the flops per entry.
 template <typename T>
-bool BorderedFactors<T>::pays(double flops, double entries, int multipliers)
+bool BorderedFactors<T>::pays(double flops, double entries, int multipliers, double supernodal)
 {
-    return multipliers > 0 && flops >= supernodesPay * entries && 4.0 * multipliers * entries <= flops;
+    return multipliers > 0 && flops >= supernodal * entries && 4.0 * multipliers * entries <= flops;
 }
 
 template <typename T>
@@ -36,10 +30,13 @@ bool BorderedFactors<T>::analyse(int n, CompressedPattern& csc, const std::vecto
     // Each constraint adds the products of its entries to K.
     double products = 0;
     for (size_t c = 0; c < _multiplier.size(); ++c)
-        products += std::pow(double(_borderStarts[c + 1] - _borderStarts[c]), 2);
+    {
+        const double size = _borderStarts[c + 1] - _borderStarts[c];
+        products += size * size;
+    }
     if (products > entries)
         return false;
-    buildPatternOfK(csc, diagonalOf);
+    buildPatternOfK(csc);
     const int unknowns = int(_node.size());
     const int constraints = int(_multiplier.size());
     // K's factor, and K^-1 B beside it, in about the room of the bordered one.
@@ -97,7 +94,7 @@ bool BorderedFactors<T>::findBorder(int n, CompressedPattern& csc, const std::ve
 // G's places, and the products B_ac conj(B_bc) of each constraint c at
 // (a, b), as pairs (column, row) of K's full pattern.
 template <typename T>
-void BorderedFactors<T>::buildPatternOfK(CompressedPattern& csc, const std::vector<int>& diagonalOf)
+void BorderedFactors<T>::buildPatternOfK(CompressedPattern& csc)
 {
     const int* starts = csc.starts();
     const int* rows = csc.indices();
@@ -106,7 +103,7 @@ void BorderedFactors<T>::buildPatternOfK(CompressedPattern& csc, const std::vect
     _fromG.clear();
     for (size_t k = 0; k < _node.size(); ++k)
         for (int p = starts[_node[k]]; p < starts[_node[k] + 1]; ++p)
-            if (diagonalOf[size_t(rows[p])] >= 0)
+            if (_unknownOf[size_t(rows[p])] >= 0)
             {
                 columns.push_back(int(k));
                 rowsOfK.push_back(_unknownOf[size_t(rows[p])]);

@@ -143,7 +143,7 @@ template <typename T>
 bool CholmodFactors<T>::takeBordered(CompressedPattern& csc)
 {
     const int multipliers = int(std::count(_diagonalOf.begin(), _diagonalOf.end(), -1));
-    if (!BorderedFactors<T>::pays(_common.fl, _common.lnz, multipliers))
+    if (!BorderedFactors<T>::pays(_common.fl, _common.lnz, multipliers, _common.supernodal_switch))
         return false;
     _pBordered = std::make_unique<BorderedFactors<T>>();
     _pBordered->relaxRankTest(_relaxed);

@@ -88,13 +88,18 @@ ISolver<T, int>* create(int n, Symmetry symmetry)
 double conjugate(double v) { return v; }
 Cmplx conjugate(Cmplx v) { return std::conj(v); }
 
+// An entry into the solver and its reference alike.
+template <typename T>
+void putBoth(ISolver<T, int>* pSolver, DenseReference<T>& ref, int row, int col, T v)
+{
+    pSolver->put(row, col, v);
+    ref.put(row, col, v);
+}
+
 template <typename T>
 void fill(ISolver<T, int>* pSolver, DenseReference<T>& ref, const Case& c)
 {
-    const auto put = [&](int row, int col, T v) {
-        pSolver->put(row, col, v);
-        ref.put(row, col, v);
-    };
+    const auto put = [&](int row, int col, T v) { putBoth(pSolver, ref, row, col, v); };
     for (const Entry& e : c.lower)
     {
         const T v = e.row == e.col ? T(e.re) : valueOf<T>(e);
@@ -358,10 +363,7 @@ ISolver<T, int>* denseBlocks(const std::vector<double>& cs, int n, DenseReferenc
         else
             return std::polar(1.0, 0.7 * k);
     };
-    const auto put = [&](int row, int col, T a) {
-        pSolver->put(row, col, a);
-        ref.put(row, col, a);
-    };
+    const auto put = [&](int row, int col, T a) { putBoth(pSolver, ref, row, col, a); };
     for (size_t b = 0; b < cs.size(); ++b)
         for (int i = 0; i < n; ++i)
         {
@@ -480,17 +482,15 @@ TEST(SparseCholesky, SupernodesFailAsTheSimplicialFactorsDo)
 
 namespace
 {
-// Constraint c of the border: rows a and b of the blocks with weights 1 and
-// w, at column (and, mirrored, row) first + c.
+// A constraint of the border: rows a and b of the blocks with weights 1
+// and w, in its multiplier's column (and, mirrored, row).
 template <typename T>
 void putConstraint(ISolver<T, int>* pSolver, DenseReference<T>& ref, int column, int a, int b, T w)
 {
     for (const auto& [row, value] : {std::pair {a, T(1)}, std::pair {b, w}})
     {
-        pSolver->put(row, column, value);
-        ref.put(row, column, value);
-        pSolver->put(column, row, conjugate(value));
-        ref.put(column, row, conjugate(value));
+        putBoth(pSolver, ref, row, column, value);
+        putBoth(pSolver, ref, column, row, conjugate(value));
     }
 }
 

@@ -23,8 +23,9 @@ public:
     BorderedFactors();
 
     // Whether the road pays for a bordered system whose own factor costs
-    // the given flops and entries, and has `multipliers` of its n nodes.
-    static bool pays(double flops, double entries, int multipliers);
+    // the given flops and entries, and has `multipliers` of its n nodes;
+    // supernodes pay from `supernodal` flops per entry (CHOLMOD's switch).
+    static bool pays(double flops, double entries, int multipliers, double supernodal);
     // False leaves the system to the simplicial L D L*: the pattern is not
     // that of a bordered system, or K's factor is not dense or not small.
     bool analyse(int n, CompressedPattern& csc, const std::vector<int>& diagonalOf, double entries);
@@ -39,7 +40,7 @@ public:
 
 private:
     bool findBorder(int n, CompressedPattern& csc, const std::vector<int>& diagonalOf);
-    void buildPatternOfK(CompressedPattern& csc, const std::vector<int>& diagonalOf);
+    void buildPatternOfK(CompressedPattern& csc);
     void fillK(const T* values);
     Pivots factoriseComplement(double tolerance);
     void solveComplement(T* l) const;
